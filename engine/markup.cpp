@@ -1,0 +1,68 @@
+#include "engine/markup.h"
+
+#include <cstring>
+
+namespace vesket {
+
+std::size_t TMarkup::Find(char c) const {
+  if (Empty())
+    return std::string_view::npos;
+  const void *p = std::memchr(FBuf.data() + FPos, static_cast<unsigned char>(c), FBuf.size() - FPos);
+  if (!p)
+    return std::string_view::npos;
+  return static_cast<std::size_t>(static_cast<const char *>(p) - (FBuf.data() + FPos));
+}
+
+void TMarkup::Consume(std::size_t n) {
+  if (n > Size())
+    n = Size();
+  FPos += n;
+  FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
+  if (FPos == FBuf.size())
+    Clear();
+}
+
+void TMarkup::Clear() {
+  FBuf.clear();
+  FPos = 0;
+  FHashFrom = 0;
+  FNoHash = true;
+}
+
+void TMarkup::Assign(std::string text) {
+  FBuf = std::move(text);
+  FPos = 0;
+  FHashFrom = 0;
+  FNoHash = false;
+}
+
+void TMarkup::EraseAt(std::size_t offset) {
+  const std::size_t at = FPos + offset;
+  if (offset < FBuf.size() - at) {
+    // Nearer the front: shift the head one place right.
+    std::memmove(FBuf.data() + FPos + 1, FBuf.data() + FPos, offset);
+    ++FPos;
+  } else {
+    FBuf.erase(at, 1);
+  }
+}
+
+void TMarkup::HashTagStep() {
+  if (FNoHash || Empty())
+    return;
+  const std::string_view rest = View();
+  const std::size_t i = rest.find("<#", FHashFrom);
+  if (i == std::string_view::npos) {
+    FNoHash = true;
+    return;
+  }
+  EraseAt(i); // the "#" now stands at offset i
+  const std::size_t j = View().find('>', i);
+  if (j != std::string_view::npos)
+    EraseAt(j);
+  // Deleting a character joins its neighbours, so a new "<#" can begin one
+  // place before the deleted "<" (as in "<<#a>") but nowhere earlier.
+  FHashFrom = i > 0 ? i - 1 : 0;
+}
+
+} // namespace vesket

@@ -1,0 +1,152 @@
+// The engine entry: lays the markup out line by line, a measuring pass and a
+// drawing (or probing) pass per line, aligned by the paragraph alignment.
+
+#include "engine/engine.h"
+#include "engine/state.h"
+#include "engine/tags.h"
+
+namespace vesket {
+
+TEngine::~TEngine() { ReleaseRotations(*this); }
+
+bool RenderMarkup(TCanvas &Canvas, const std::string &Text, TRect Bounds, TImageList *Images, int HitX, int HitY,
+                  int FocusedIndex, int HoverIndex, int ShadowOffset, bool ProbeOnly, bool SizeOnly,
+                  bool ScaleImages, bool KeepColors, bool BlinkVisible, bool HoverOnly, double ImageScale,
+                  TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor,
+                  std::string &HitHref, std::string &PlainText, std::string &FocusedHref, int &ExtentX,
+                  int &ExtentY, int &LinkCount, int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
+  TEngine E(Canvas, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount, HitIndex, HitRect);
+  E.Bounds = Bounds;
+  E.Images = Images;
+  E.HitX = HitX;
+  E.HitY = HitY;
+  E.FocusedIndex = FocusedIndex;
+  E.HoverIndex = HoverIndex;
+  E.ShadowOffset = ShadowOffset;
+  E.ProbeOnly = ProbeOnly;
+  E.SizeOnly = SizeOnly;
+  E.ScaleImages = ScaleImages;
+  E.KeepColors = KeepColors;
+  E.BlinkVisible = BlinkVisible;
+  E.HoverOnly = HoverOnly;
+  E.ImageScale = ImageScale;
+  E.URLColor = URLColor;
+  E.HoverColor = HoverColor;
+  E.HoverFontColor = HoverFontColor;
+  E.ShadowColor = ShadowColor;
+  E.Pictures = Pictures;
+
+  // Entry.
+  E.Remaining.Assign(Text);
+  E.InAnchor = false;
+  E.AnchorHref.clear();
+  E.BaseFont.Assign(Canvas.Font());
+  E.MeasureFont.Assign(Canvas.Font());
+  E.DrawFont.Assign(Canvas.Font());
+  E.OriginalBrushColor = Canvas.Brush().Color();
+  Canvas.Brush().SetColor(clNone);
+  E.SavedFontBrush = clNone;
+  E.SavedParagraphBrush = clNone;
+  E.SavedAnchorBrush = clNone;
+  E.SavedAnchorFontColor = Canvas.Font().Color();
+  E.ParagraphFill = false;
+  E.ShadowActive = false;
+  E.RotatedOldFont = 0;
+  E.Result = false;
+  E.MeasureRect = Bounds;
+  E.MeasureRect.Left = WrapAdd(Bounds.Left, 1);
+  E.Alignment = 0;
+  E.ListDepth = 0;
+  ExtentX = 0;
+  ExtentY = 0;
+  LinkCount = 0;
+  PlainText.clear();
+  FocusedHref.clear();
+  HitIndex = -1;
+  E.HitPending = false;
+  Canvas.SetBkMode(TRANSPARENT);
+
+  int LineWidth = 0, LineHeight = 0, SubDrop = 0, SupLift = 0, ImageLift = 0;
+  bool LineHit = false;
+  std::string Consumed;
+  TMarkup LineMarkup;
+
+  while (!E.Remaining.Empty()) {
+    Canvas.Font().Assign(E.MeasureFont);
+    const bool inAnchor = E.InAnchor;
+    const std::string anchorHref = E.AnchorHref;
+    const bool shadowActive = E.ShadowActive;
+    const int linkCount = LinkCount;
+    const int listDepth = E.ListDepth;
+    SubDrop = 0;
+    SupLift = 0;
+    ImageLift = 0;
+    E.SubActive = false;
+    E.SupActive = false;
+    LineHeight = Canvas.TextHeight("gh");
+
+    E.MeasuringPass = true;
+    RenderMarkupLine(E, E.Remaining, E.MeasureRect, true, LineWidth, LineHeight, SubDrop, SupLift, ImageLift,
+                     E.Alignment, HitX, HitY, LineHit, Consumed);
+    E.MeasuringPass = false;
+    LineMarkup.Assign(Consumed);
+    E.InAnchor = inAnchor;
+    E.AnchorHref = anchorHref;
+    E.MeasureFont.Assign(Canvas.Font());
+
+    E.DrawRect = E.MeasureRect;
+    if (E.Alignment == 1) {
+      E.DrawRect.Left = WrapSub(E.MeasureRect.Right, LineWidth);
+    } else if (E.Alignment == 2) {
+      const long long d = static_cast<long long>(E.MeasureRect.Right) - E.MeasureRect.Left - LineWidth;
+      const long long half = d >= 0 ? d / 2 : -((-d + 1) / 2); // rounded toward minus infinity
+      E.DrawRect.Left = static_cast<int>(static_cast<long long>(E.MeasureRect.Left) + half);
+    }
+    const int lineTotal = SatAdd(SatAdd(LineHeight, SubDrop), SupLift);
+    E.DrawRect.Bottom = WrapAdd(E.DrawRect.Top, lineTotal);
+
+    if (!SizeOnly) {
+      Canvas.Font().Assign(E.DrawFont);
+      E.ShadowActive = shadowActive;
+      LinkCount = linkCount;
+      E.ListDepth = listDepth;
+      E.SubActive = false;
+      E.SupActive = false;
+      RenderMarkupLine(E, LineMarkup, E.DrawRect, ProbeOnly, LineWidth, LineHeight, SubDrop, SupLift, ImageLift,
+                       E.Alignment, HitX, HitY, LineHit, Consumed);
+      if (LineHit) {
+        const int h = Canvas.TextHeight("gh");
+        const long long bottom = static_cast<long long>(E.DrawRect.Bottom) - ImageLift;
+        if (bottom - h < HitY && HitY < bottom)
+          E.Result = true;
+      }
+      E.DrawFont.Assign(Canvas.Font());
+    }
+
+    E.MeasureRect.Top = WrapAdd(E.MeasureRect.Top, lineTotal);
+    ExtentY = SatAdd(ExtentY, lineTotal);
+    if (E.MeasureRect.Top > E.MeasureRect.Bottom && !SizeOnly)
+      E.Remaining.Clear();
+  }
+
+  if (ExtentY == 0)
+    ExtentY = Canvas.TextHeight("gh");
+  Canvas.Brush().SetColor(E.OriginalBrushColor);
+  ReleaseRotations(E);
+  Canvas.Font().Assign(E.BaseFont);
+  return E.Result;
+}
+
+TRenderResult Render(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &o) {
+  TRenderResult r;
+  r.HitHref = o.HitHref;
+  r.HitRect = o.HitRect;
+  r.Result = RenderMarkup(canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex, o.HoverIndex,
+                          o.ShadowOffset, o.ProbeOnly, o.SizeOnly, o.ScaleImages, o.KeepColors, o.BlinkVisible,
+                          o.HoverOnly, o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor, o.ShadowColor,
+                          r.HitHref, r.PlainText, r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount, r.HitIndex,
+                          r.HitRect, o.Pictures);
+  return r;
+}
+
+} // namespace vesket

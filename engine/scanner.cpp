@@ -1,0 +1,292 @@
+// The line scanner: words, entities, the "<#" step, the hit test on text, the
+// dispatch of tags by their first letter, and tag consumption.
+
+#include "engine/attributes.h"
+#include "engine/state.h"
+#include "engine/tags.h"
+
+#include <algorithm>
+
+namespace vesket {
+
+namespace {
+
+constexpr unsigned MeasureFlags = DT_NOPREFIX | DT_CALCRECT | DT_EXTERNALLEADING | DT_EXPANDTABS;
+constexpr unsigned DrawFlags =
+    DT_NOPREFIX | DT_EXTERNALLEADING | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_BOTTOM;
+constexpr unsigned AdvanceFlags = DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_EXTERNALLEADING | DT_EXPANDTABS;
+
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Opening tags, by their second character.
+void DispatchOpening(TLine &L) {
+  const std::string_view r = L.Remaining.View();
+  const char letter = r.size() > 1 ? UpperAscii(r[1]) : '\0';
+  switch (letter) {
+  case 'A':
+    OpenAnchor(L);
+    break;
+  case 'B':
+    if (StartsWithNoCase(r, "<BR>"))
+      LineBreak(L);
+    if (StartsWithNoCase(r, "<B>"))
+      OpenBold(L);
+    if (StartsWithNoCase(r, "<BLINK"))
+      OpenBlink(L);
+    if (StartsWithNoCase(r, "<BODY"))
+      PageBackground(L);
+    break;
+  case 'F':
+    if (L.Remaining.Contains('>'))
+      OpenFont(L);
+    break;
+  case 'H':
+    Rule(L);
+    break;
+  case 'I':
+    if (StartsWithNoCase(r, "<I>"))
+      OpenItalic(L);
+    if (StartsWithNoCase(r, "<IND"))
+      Indent(L);
+    if (StartsWithNoCase(r, "<IMG"))
+      InlineImage(L);
+    break;
+  case 'L':
+    ListItem(L);
+    break;
+  case 'P':
+    if (L.Remaining.Contains('>'))
+      OpenParagraph(L);
+    break;
+  case 'R':
+    OpenRotation(L);
+    break;
+  case 'S':
+    if (StartsWithNoCase(r, "<S>"))
+      OpenStrikeOut(L);
+    if (StartsWithNoCase(r, "<SUB>"))
+      OpenSub(L);
+    if (StartsWithNoCase(r, "<SUP>"))
+      OpenSup(L);
+    if (StartsWithNoCase(r, "<SHAD>"))
+      OpenShadow(L);
+    break;
+  case 'U':
+    if (StartsWithNoCase(r, "<UL>"))
+      OpenList(L);
+    else
+      OpenUnderline(L);
+    break;
+  default:
+    break;
+  }
+}
+
+// Closing tags, by their third character.
+void DispatchClosing(TLine &L) {
+  const std::string_view r = L.Remaining.View();
+  const char letter = r.size() > 2 ? UpperAscii(r[2]) : '\0';
+  const char fourth = r.size() > 3 ? UpperAscii(r[3]) : '\0';
+  switch (letter) {
+  case 'A':
+    CloseAnchor(L);
+    break;
+  case 'B':
+    if (StartsWithNoCase(r, "</BL"))
+      CloseBlink(L);
+    else
+      CloseBold(L);
+    break;
+  case 'F':
+    CloseFont(L);
+    break;
+  case 'I':
+    CloseItalic(L);
+    break;
+  case 'P':
+    CloseParagraph(L);
+    break;
+  case 'R':
+    CloseRotation(L);
+    break;
+  case 'S':
+    if (fourth == 'U')
+      CloseSubSup(L);
+    else if (fourth == 'H')
+      CloseShadow(L);
+    else
+      CloseStrikeOut(L);
+    break;
+  case 'U':
+    if (StartsWithNoCase(r, "</UL>") && L.E.ListDepth > 0)
+      CloseList(L);
+    else
+      CloseUnderline(L);
+    break;
+  default:
+    break;
+  }
+}
+
+// Measures, draws or probes one word; then decides whether it fits.
+void LayOutWord(TLine &L, std::string_view rawWord) {
+  TEngine &E = L.E;
+  TCanvas &C = L.Canvas;
+  const std::string display = DecodeEntities(rawWord);
+
+  // Word metrics, in both modes.
+  const int h = C.TextHeight(display);
+  if (E.SubActive && L.SubDrop < h / 4)
+    L.SubDrop = h / 4;
+  if (E.SupActive && L.SupLift < h / 4)
+    L.SupLift = h / 4;
+  if (L.LineHeight < h)
+    L.LineHeight = h;
+
+  if (L.Probe) {
+    L.PenRect = L.LineRect;
+    C.DrawText(display, L.PenRect, MeasureFlags);
+    const int w = L.PenRect.Right - L.PenRect.Left;
+    L.LineWidth = SatAdd(L.LineWidth, w);
+    if (L.RecordsHits() && E.InAnchor) {
+      const long long x = static_cast<long long>(L.HitX) - L.PenRect.Left;
+      if (static_cast<long long>(L.LineWidth) - w <= x && x <= L.LineWidth) {
+        L.LineHit = true;
+        if (L.PenRect.Top < L.HitY && L.HitY < L.PenRect.Bottom) {
+          E.HitHref = E.AnchorHref;
+          E.HitPending = true;
+        }
+      }
+    }
+  } else {
+    if (E.SupActive)
+      L.PenRect.Bottom = WrapSub(L.PenRect.Bottom, L.SupLift);
+    if (E.SubActive)
+      L.PenRect.Bottom = WrapAdd(L.PenRect.Bottom, L.SubDrop);
+    L.PenRect.Bottom = WrapSub(L.PenRect.Bottom, L.ImageLift);
+    if (E.ShadowActive) {
+      OffsetRect(L.PenRect, E.ShadowOffset, E.ShadowOffset);
+      const TColor color = C.Font().Color();
+      C.Font().SetColor(E.ShadowColor);
+      C.DrawText(display, L.PenRect, DrawFlags);
+      OffsetRect(L.PenRect, -E.ShadowOffset, -E.ShadowOffset);
+      C.Font().SetColor(color);
+    }
+    C.DrawText(display, L.PenRect, DrawFlags);
+    C.DrawText(display, L.PenRect, AdvanceFlags);
+    if (E.InAnchor && E.FocusedIndex == E.LinkCount - 1)
+      E.FocusedHref = E.AnchorHref;
+    L.PenRect.Left = L.PenRect.Right;
+    L.PenRect.Right = L.LineRect.Right;
+    L.PenRect.Top = L.LineRect.Top;
+    L.PenRect.Bottom = L.LineRect.Bottom;
+  }
+
+  // Fit test. The drawing pass replays what the measuring pass consumed, whole.
+  const long long W = static_cast<long long>(L.LineRect.Right) - L.LineRect.Left;
+  const long long wPrime = static_cast<long long>(L.PenRect.Right) - L.PenRect.Left;
+  if (!E.MeasuringPass || L.LineWidth < W || wPrime >= W) {
+    L.TrailingSpace = rawWord.back() == ' ' ? C.TextWidth(" ") : 0;
+    L.Accumulator.append(rawWord);
+    L.Remaining.Consume(rawWord.size()); // rawWord is not used past this point
+    if (E.MeasuringPass)
+      E.PlainText += display;
+  } else {
+    L.LineDone = true;
+    L.LineWidth = static_cast<int>(std::max<long long>(L.LineWidth - wPrime, -2147483648LL));
+  }
+}
+
+} // namespace
+
+std::string_view ExtractWord(std::string_view remaining) {
+  for (std::size_t i = 0; i < remaining.size(); ++i) {
+    if (remaining[i] == '<')
+      return remaining.substr(0, i);
+    if (remaining[i] == ' ')
+      return remaining.substr(0, i + 1);
+  }
+  return remaining;
+}
+
+std::string DecodeEntities(std::string_view word) {
+  std::string out;
+  out.reserve(word.size());
+  std::size_t i = 0;
+  while (i < word.size()) {
+    if (word[i] == '&') {
+      const std::string_view rest = word.substr(i);
+      if (StartsWithNoCase(rest, "&lt;")) {
+        out += '<';
+        i += 4;
+        continue;
+      }
+      if (StartsWithNoCase(rest, "&gt;")) {
+        out += '>';
+        i += 4;
+        continue;
+      }
+      if (StartsWithNoCase(rest, "&amp;")) {
+        out += '&';
+        i += 5;
+        continue;
+      }
+      if (StartsWithNoCase(rest, "&quot;")) {
+        out += '"';
+        i += 6;
+        continue;
+      }
+    }
+    out += word[i];
+    ++i;
+  }
+  return out;
+}
+
+void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe, int &LineWidth, int &LineHeight,
+                      int &SubDrop, int &SupLift, int &ImageLift, int &Alignment, int HitX, int HitY, bool &LineHit,
+                      std::string &Consumed) {
+  Consumed.clear();
+  LineRect.Bottom = WrapSub(LineRect.Bottom, SubDrop);
+  TLine L{E,         E.Canvas,  Remaining, LineRect, Probe, LineWidth, LineHeight, SubDrop,
+          SupLift,   ImageLift, Alignment, HitX,     HitY,  LineHit,   Consumed, {}, false, false, false, 0, {}};
+  LineWidth = 0;
+  LineHit = false;
+  L.PenRect = LineRect;
+  ParagraphBandAtLineStart(L);
+
+  while (!Remaining.Empty() && !L.LineDone && !L.StopLine) {
+    const std::string_view word = ExtractWord(Remaining.View());
+    if (!word.empty())
+      LayOutWord(L, word);
+    Remaining.HashTagStep();
+    if (L.LineDone)
+      break;
+    if (!Remaining.StartsWith('<'))
+      continue;
+
+    const std::string_view r = Remaining.View();
+    if (r.size() > 1 && r[1] == '/')
+      DispatchClosing(L);
+    else
+      DispatchOpening(L);
+
+    if (L.StopLine)
+      break;
+    const std::size_t gt = Remaining.Find('>');
+    if (gt != std::string_view::npos) {
+      L.Accumulator.append(Remaining.View().substr(0, gt + 1));
+      Remaining.Consume(gt + 1);
+    } else {
+      Remaining.Clear(); // an unterminated tag drops the rest of the markup
+    }
+  }
+
+  LineWidth = SatAdd(LineWidth, -L.TrailingSpace);
+  if (LineWidth > E.ExtentX)
+    E.ExtentX = LineWidth;
+  FocusRectAtLineEnd(L);
+  Consumed = std::move(L.Accumulator);
+}
+
+} // namespace vesket

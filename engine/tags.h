@@ -1,0 +1,54 @@
+#pragma once
+// Tag handlers, one file per family. Each is called while Remaining (L.Remaining)
+// still begins with the tag's "<"; the line procedure consumes the tag after it.
+
+#include "engine/state.h"
+
+namespace vesket {
+
+// formatting.cpp: B I U S FONT SUB SUP SHAD BLINK R and their closing tags.
+void OpenBold(TLine &L);
+void OpenBlink(TLine &L);
+void OpenItalic(TLine &L);
+void OpenUnderline(TLine &L);
+void OpenStrikeOut(TLine &L);
+void OpenSub(TLine &L);
+void OpenSup(TLine &L);
+void OpenShadow(TLine &L);
+void OpenFont(TLine &L);
+void OpenRotation(TLine &L);
+void CloseBlink(TLine &L);
+void CloseBold(TLine &L);
+void CloseItalic(TLine &L);
+void CloseUnderline(TLine &L);
+void CloseSubSup(TLine &L);
+void CloseShadow(TLine &L);
+void CloseStrikeOut(TLine &L);
+void CloseFont(TLine &L);
+void CloseRotation(TLine &L);
+// Called when the engine call ends, normally or by an exception.
+void ReleaseRotations(TEngine &E);
+
+// blocks.cpp: P BR H* UL LI IND and the paragraph band.
+void LineBreak(TLine &L);
+void Rule(TLine &L);
+void OpenParagraph(TLine &L);
+void CloseParagraph(TLine &L);
+void OpenList(TLine &L);
+void CloseList(TLine &L);
+void ListItem(TLine &L);
+void Indent(TLine &L);
+void ParagraphBandAtLineStart(TLine &L);
+
+// anchors.cpp: A and the focus rectangle.
+void OpenAnchor(TLine &L);
+void CloseAnchor(TLine &L);
+void FocusRectAtLineEnd(TLine &L);
+
+// images.cpp: IMG.
+void InlineImage(TLine &L);
+
+// background.cpp: BODY.
+void PageBackground(TLine &L);
+
+} // namespace vesket
