@@ -1,29 +1,208 @@
-// Character formatting tags: B I U S FONT SUB SUP SHAD BLINK R.
-// Not built yet: the tags are consumed without effect.
+// Character formatting tags: B I U S FONT SUB SUP SHAD BLINK R and their
+// closing tags. Every handler runs in both passes of a line; brush and colour
+// restorations that belong to drawing only are guarded by L.Probe.
 
+#include "engine/attributes.h"
 #include "engine/tags.h"
+
+#include <algorithm>
 
 namespace vesket {
 
-void OpenBold(TLine &) {}
-void OpenBlink(TLine &) {}
-void OpenItalic(TLine &) {}
-void OpenUnderline(TLine &) {}
-void OpenStrikeOut(TLine &) {}
-void OpenSub(TLine &) {}
-void OpenSup(TLine &) {}
-void OpenShadow(TLine &) {}
-void OpenFont(TLine &) {}
-void OpenRotation(TLine &) {}
-void CloseBlink(TLine &) {}
-void CloseBold(TLine &) {}
-void CloseItalic(TLine &) {}
-void CloseUnderline(TLine &) {}
-void CloseSubSup(TLine &) {}
-void CloseShadow(TLine &) {}
-void CloseStrikeOut(TLine &) {}
-void CloseFont(TLine &) {}
-void CloseRotation(TLine &) {}
-void ReleaseRotations(TEngine &) {}
+namespace {
+
+void AddStyle(TLine &L, TFontStyles bit) { L.Canvas.Font().SetStyle(L.Canvas.Font().Style() | bit); }
+
+// Style masks 0xFE, 0xFD, 0xFB, 0xF7: a set, no nesting count, so
+// <B><B>x</B>y leaves y plain (FormattingTest.StylesAreASetNotACount).
+void RemoveStyle(TLine &L, TFontStyles bit) {
+  L.Canvas.Font().SetStyle(static_cast<TFontStyles>(L.Canvas.Font().Style() & ~bit));
+}
+
+// ---------------------------------------------------------------------------
+// Rotation bookkeeping.
+//
+// E.RotatedFonts is a chain: each font replaced the one before it when it was
+// selected, and the first replaced the canvas's own font (handle 0). While the
+// last font of the chain is selected, a </R selects the one before it (what
+// the last <R replaced, E.RotatedOldFont) and destroys the last. A change of
+// the canvas font makes the canvas select its own font again; from then on no
+// font of the chain is selected and none may be selected again (each was made
+// from the font as it was), so the chain is dead: a </R then only destroys its
+// last font, and a new <R destroys the whole dead chain before it starts a new
+// one. Fonts are destroyed only when they are not selected, each exactly once.
+//
+// A rotation in effect at the end of a line continues on the next line of the
+// same pass: the line's fonts are destroyed at its end and made again, from
+// that pass's font, at the start of its next line (E.MeasureRotations and
+// E.DrawRotations keep the escapements in between). So both passes of a line
+// start from the rotation the previous line left in that pass, and the
+// measuring pass's rotation never leaks into the drawing of words before an
+// <R (RotationTest.WordsBeforeTheTagAreNotTurned).
+
+bool ChainAlive(const TEngine &E) {
+  return !E.RotatedFonts.empty() && E.Canvas.SelectedFont() == E.RotatedFonts.back();
+}
+
+void DestroyLast(TEngine &E) {
+  E.Canvas.DeleteFont(E.RotatedFonts.back());
+  E.RotatedFonts.pop_back();
+  E.RotatedEscapements.pop_back();
+}
+
+// Destroys a dead chain (none of its fonts is selected).
+void DropDeadChain(TEngine &E) {
+  while (!E.RotatedFonts.empty())
+    DestroyLast(E);
+  E.RotatedOldFont = 0;
+}
+
+// RotateFont: a font made from the canvas font, turned by escapement tenths of
+// a degree counter-clockwise, selected past the canvas font.
+void RotateFont(TEngine &E, int escapement) {
+  if (!E.RotatedFonts.empty() && !ChainAlive(E))
+    DropDeadChain(E);
+  const TFontHandle font = E.Canvas.CreateRotatedFont(escapement);
+  E.RotatedFonts.push_back(font);
+  E.RotatedEscapements.push_back(escapement);
+  E.RotatedOldFont = E.Canvas.SelectFont(font);
+}
+
+// RestoreRotatedFont: ends the innermost rotation. Without an open rotation
+// (a </R with no <R before it) nothing is selected or destroyed.
+void RestoreRotatedFont(TEngine &E) {
+  if (E.RotatedFonts.empty())
+    return;
+  if (ChainAlive(E)) {
+    E.Canvas.SelectFont(E.RotatedOldFont);
+    DestroyLast(E);
+    E.RotatedOldFont = E.RotatedFonts.size() >= 2 ? E.RotatedFonts[E.RotatedFonts.size() - 2] : 0;
+  } else {
+    DestroyLast(E);
+  }
+}
+
+std::vector<int> &CarriedRotations(TEngine &E) { return E.MeasuringPass ? E.MeasureRotations : E.DrawRotations; }
+
+// The escapement for an angle in degrees; a whole turn changes nothing, so the
+// angle is reduced modulo 360 and never overflows.
+int EscapementOf(int degrees) { return static_cast<int>((static_cast<long long>(degrees) * 10) % 3600); }
+
+} // namespace
+
+void BeginLineRotations(TLine &L) {
+  TEngine &E = L.E;
+  const std::vector<int> carried = CarriedRotations(E);
+  for (int escapement : carried)
+    RotateFont(E, escapement);
+}
+
+void EndLineRotations(TLine &L) {
+  TEngine &E = L.E;
+  std::vector<int> &carried = CarriedRotations(E);
+  if (ChainAlive(E))
+    carried = E.RotatedEscapements;
+  else
+    carried.clear();
+  ReleaseRotations(E);
+}
+
+void ReleaseRotations(TEngine &E) {
+  if (E.RotatedFonts.empty())
+    return;
+  if (ChainAlive(E))
+    E.Canvas.SelectFont(0);
+  DropDeadChain(E);
+}
+
+// ---------------------------------------------------------------------------
+// Opening tags.
+
+void OpenBold(TLine &L) { AddStyle(L, fsBold); }
+void OpenItalic(TLine &L) { AddStyle(L, fsItalic); }
+void OpenUnderline(TLine &L) { AddStyle(L, fsUnderline); }
+void OpenStrikeOut(TLine &L) { AddStyle(L, fsStrikeOut); }
+void OpenSub(TLine &L) { L.E.SubActive = true; }
+void OpenSup(TLine &L) { L.E.SupActive = true; }
+void OpenShadow(TLine &L) { L.E.ShadowActive = true; }
+
+// Hidden blinking text takes the colour the background had when the engine was
+// called; KeepColors does not matter here.
+void OpenBlink(TLine &L) {
+  if (!L.E.BlinkVisible)
+    L.Canvas.Font().SetColor(L.E.OriginalBrushColor);
+}
+
+// <FONT face="..." color="..." bgcolor="..." size="...">; the attribute text
+// starts at the T of FONT. Only called when the markup holds a ">".
+void OpenFont(TLine &L) {
+  TEngine &E = L.E;
+  TFont &font = L.Canvas.Font();
+  TBrush &brush = L.Canvas.Brush();
+  const std::string text = AttributeText(L.Remaining.View(), 5);
+
+  if (const std::size_t p = FindNoCase("face", text); p > 0)
+    font.SetName(AttributeValue(text, p, 4)); // an empty name is ignored by the font
+
+  // " color" with its blank, so that bgcolor is never taken for it.
+  if (const std::size_t p = FindNoCase(" color", text); p > 0 && !E.KeepColors)
+    font.SetColor(ColorFromValue(AttributeValue(text, p, 5), font.Color()));
+
+  if (const std::size_t p = FindNoCase("bgcolor", text); p > 0 && !L.Probe && !E.KeepColors) {
+    E.SavedFontBrush = brush.Style() == bsClear ? clNone : brush.Color();
+    brush.SetColor(ColorFromValue(AttributeValue(text, p, 4), brush.Color()));
+  }
+
+  // Taken as it reads: size="12pt" is 12, size=12 (no quotes) is 0. Size 0 is
+  // the device's default size and a negative size a cell height in pixels
+  // (docs/markup-formatting.md).
+  if (const std::size_t p = FindNoCase("size", text); p > 0)
+    font.SetSize(IntValue(AttributeValue(text, p, 4)).Value);
+}
+
+// <R a="degrees">; every tag whose second character is R: <RED> turns by 0.
+void OpenRotation(TLine &L) {
+  const std::string text = AttributeText(L.Remaining.View(), 3);
+  const int degrees = IntValue(AttributeValue(text, FindNoCase("a", text), 2)).Value;
+  RotateFont(L.E, EscapementOf(degrees));
+}
+
+// ---------------------------------------------------------------------------
+// Closing tags.
+
+void CloseBold(TLine &L) { RemoveStyle(L, fsBold); }
+void CloseItalic(TLine &L) { RemoveStyle(L, fsItalic); }
+void CloseUnderline(TLine &L) { RemoveStyle(L, fsUnderline); }
+void CloseStrikeOut(TLine &L) { RemoveStyle(L, fsStrikeOut); }
+void CloseShadow(TLine &L) { L.E.ShadowActive = false; }
+
+// </SUB> and </SUP> alike end both.
+void CloseSubSup(TLine &L) {
+  L.E.SubActive = false;
+  L.E.SupActive = false;
+}
+
+// Whatever BlinkVisible and KeepColors are.
+void CloseBlink(TLine &L) { L.Canvas.Font().SetColor(L.E.BaseFont.Color()); }
+
+// Back to the face and size of the font the engine was called with, not to the
+// font before the matching <FONT. The height is copied, not the size in points,
+// so that a base font whose pixel height is no whole number of points comes
+// back exactly. Colour and brush only in drawing mode and without KeepColors;
+// SavedFontBrush stays, so a second </FONT> sets the same brush again.
+void CloseFont(TLine &L) {
+  TEngine &E = L.E;
+  TFont &font = L.Canvas.Font();
+  font.SetName(E.BaseFont.Name());
+  font.SetHeight(E.BaseFont.Height());
+  if (!L.Probe && !E.KeepColors) {
+    font.SetColor(E.BaseFont.Color());
+    L.Canvas.Brush().SetColor(E.SavedFontBrush);
+    if (E.SavedFontBrush == clNone)
+      L.Canvas.Brush().SetStyle(bsClear);
+  }
+}
+
+void CloseRotation(TLine &L) { RestoreRotatedFont(L.E); }
 
 } // namespace vesket

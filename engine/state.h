@@ -69,6 +69,10 @@ struct TEngine {
   int Alignment = 0;
   TFontHandle RotatedOldFont = 0;
   std::vector<TFontHandle> RotatedFonts; // rotated fonts created and not yet destroyed
+  std::vector<int> RotatedEscapements;   // escapement of each of RotatedFonts (formatting.cpp)
+  // Escapements of the rotations in effect when the previous line of each pass
+  // ended, outermost first; the next line of that pass opens them again.
+  std::vector<int> MeasureRotations, DrawRotations;
   std::optional<TRect> BackgroundRegion;
   int ImageWidth = 0, ImageHeight = 0;
   TRect MeasureRect{}, DrawRect{};

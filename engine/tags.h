@@ -1,6 +1,9 @@
 #pragma once
 // Tag handlers, one file per family. Each is called while Remaining (L.Remaining)
 // still begins with the tag's "<"; the line procedure consumes the tag after it.
+// L.Remaining.View() is exact up to 8 characters past the tag's first ">" (the
+// "<#" rewrites further on may still be owed; see engine/markup.h): handlers
+// read no further than that.
 
 #include "engine/state.h"
 
@@ -26,6 +29,11 @@ void CloseShadow(TLine &L);
 void CloseStrikeOut(TLine &L);
 void CloseFont(TLine &L);
 void CloseRotation(TLine &L);
+// At the start and the end of every call of the line procedure: a rotation
+// still open at the end of a line goes on at the start of the next line of the
+// same pass; the fonts themselves never outlive their line.
+void BeginLineRotations(TLine &L);
+void EndLineRotations(TLine &L);
 // Called when the engine call ends, normally or by an exception.
 void ReleaseRotations(TEngine &E);
 
