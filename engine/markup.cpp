@@ -18,6 +18,8 @@ void TMarkup::Consume(std::size_t n) {
     n = Size();
   FPos += n;
   FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
+  if (FGroupAt != std::string_view::npos)
+    FGroupAt = FGroupAt >= n ? FGroupAt - n : std::string_view::npos;
   if (FPos == FBuf.size())
     Clear();
 }
@@ -26,14 +28,18 @@ void TMarkup::Clear() {
   FBuf.clear();
   FPos = 0;
   FHashFrom = 0;
+  FGroupAt = std::string_view::npos;
   FNoHash = true;
+  FOwed = 0;
 }
 
 void TMarkup::Assign(std::string text) {
   FBuf = std::move(text);
   FPos = 0;
   FHashFrom = 0;
+  FGroupAt = std::string_view::npos;
   FNoHash = false;
+  FOwed = 0;
 }
 
 void TMarkup::EraseAt(std::size_t offset) {
@@ -47,22 +53,49 @@ void TMarkup::EraseAt(std::size_t offset) {
   }
 }
 
-void TMarkup::HashTagStep() {
-  if (FNoHash || Empty())
-    return;
-  const std::string_view rest = View();
-  const std::size_t i = rest.find("<#", FHashFrom);
-  if (i == std::string_view::npos) {
-    FNoHash = true;
-    return;
+std::size_t TMarkup::NextGroup() {
+  if (FNoHash)
+    return std::string_view::npos;
+  if (FGroupAt == std::string_view::npos) {
+    FGroupAt = View().find("<#", FHashFrom);
+    if (FGroupAt == std::string_view::npos) {
+      FNoHash = true;
+      FOwed = 0;
+    } else {
+      FHashFrom = FGroupAt;
+    }
   }
-  EraseAt(i); // the "#" now stands at offset i
-  const std::size_t j = View().find('>', i);
-  if (j != std::string_view::npos)
-    EraseAt(j);
-  // Deleting a character joins its neighbours, so a new "<#" can begin one
-  // place before the deleted "<" (as in "<<#a>") but nowhere earlier.
-  FHashFrom = i > 0 ? i - 1 : 0;
+  return FGroupAt;
+}
+
+void TMarkup::HashTagStep() {
+  if (!FNoHash && !Empty())
+    ++FOwed;
+}
+
+bool TMarkup::SettleBefore(std::size_t end) {
+  bool changed = false;
+  while (FOwed > 0) {
+    const std::size_t i = NextGroup();
+    if (i == std::string_view::npos || i >= end)
+      break;
+    EraseAt(i); // the "#" now stands at offset i
+    const std::size_t j = View().find('>', i);
+    if (j != std::string_view::npos)
+      EraseAt(j);
+    --FOwed;
+    changed = true;
+    // Deleting a character joins its neighbours, so a new "<#" can begin one
+    // place before the deleted "<" (as in "<<#a>") but nowhere earlier.
+    FHashFrom = i > 0 ? i - 1 : 0;
+    FGroupAt = std::string_view::npos;
+  }
+  return changed;
+}
+
+std::string_view TMarkup::Settled() {
+  SettleBefore(std::string_view::npos);
+  return View();
 }
 
 } // namespace vesket

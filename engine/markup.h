@@ -1,8 +1,18 @@
 #pragma once
 // TMarkup: the markup still to be laid out. Consuming advances a position
-// instead of deleting from the front of a string, and the "<#" rewrite keeps a
-// lower bound of where the next group can start, so a whole call stays linear
-// in the length of the markup.
+// instead of deleting from the front of a string, and the "<#" rewrite is
+// applied only when the scanner comes near the group, so a whole call stays
+// linear in the length of the markup.
+//
+// The rewrite: at the first "<#", delete the "<", then the first ">" after it.
+//   x <#1> y   becomes   x #1 y
+// It runs once per step of the scanner (HashTagStep) and rewrites the first
+// group of the remaining markup at that moment. Rewriting a group far ahead of
+// the scanner early or when the scanner reaches it gives the same text, as
+// long as every group that starts inside the part the scanner reads has been
+// rewritten first. So HashTagStep only counts the rewrites owed, and the
+// scanner settles them (SettleBefore) for the part it is about to read: View()
+// is exact up to the offset last passed to SettleBefore.
 
 #include <cstddef>
 #include <string>
@@ -13,12 +23,11 @@ namespace vesket {
 class TMarkup {
 public:
   TMarkup() = default;
-  explicit TMarkup(std::string text) : FBuf(std::move(text)) {}
+  explicit TMarkup(std::string text) { Assign(std::move(text)); }
 
   std::string_view View() const { return std::string_view(FBuf).substr(FPos); }
   bool Empty() const { return FPos >= FBuf.size(); }
   std::size_t Size() const { return FBuf.size() - FPos; }
-  char At(std::size_t i) const { return FBuf[FPos + i]; } // i counted from 0
   bool StartsWith(char c) const { return !Empty() && FBuf[FPos] == c; }
   // Offset (from 0) of the first c, or npos.
   std::size_t Find(char c) const;
@@ -29,16 +38,26 @@ public:
   void Clear();
   void Assign(std::string text);
 
-  // At the first "<#": deletes the "<", then the first ">" after it.
-  //   x <#1> y   becomes   x #1 y
+  // One step of the "<#" rewrite (owed until settled).
   void HashTagStep();
+  // Applies the owed rewrites of groups that start before offset end; true when
+  // it changed anything.
+  bool SettleBefore(std::size_t end);
+  // Applies every owed rewrite and answers the whole remaining markup.
+  std::string_view Settled();
 
 private:
   void EraseAt(std::size_t offset);
+  // Offset of the first "<#" at or after FHashFrom, or npos (then no group can
+  // ever appear again).
+  std::size_t NextGroup();
+
   std::string FBuf;
   std::size_t FPos = 0;
-  std::size_t FHashFrom = 0; // offset from FPos before which no "<#" can start
-  bool FNoHash = false;      // no "<#" left: none can appear again
+  std::size_t FHashFrom = 0;  // offset from FPos before which no "<#" starts
+  std::size_t FGroupAt = std::string_view::npos; // cached NextGroup(), or npos when unknown
+  bool FNoHash = false;       // no "<#" left
+  std::size_t FOwed = 0;      // rewrite steps taken but not applied yet
 };
 
 } // namespace vesket

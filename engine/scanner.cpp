@@ -257,14 +257,24 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
   ParagraphBandAtLineStart(L);
 
   while (!Remaining.Empty() && !L.LineDone && !L.StopLine) {
-    const std::string_view word = ExtractWord(Remaining.View());
+    std::string_view word;
+    do // the word ends at the first "<" or blank of the settled markup
+      word = ExtractWord(Remaining.View());
+    while (Remaining.SettleBefore(word.size() + 1));
     if (!word.empty())
       LayOutWord(L, word);
     Remaining.HashTagStep();
     if (L.LineDone)
       break;
+    Remaining.SettleBefore(1);
     if (!Remaining.StartsWith('<'))
       continue;
+    // A handler reads the tag up to its first ">" and a few characters more.
+    for (;;) {
+      const std::size_t gt = Remaining.Find('>');
+      if (!Remaining.SettleBefore(gt == std::string_view::npos ? gt : gt + 8))
+        break;
+    }
 
     const std::string_view r = Remaining.View();
     if (r.size() > 1 && r[1] == '/')

@@ -1,6 +1,9 @@
 #pragma once
 // Tag handlers, one file per family. Each is called while Remaining (L.Remaining)
 // still begins with the tag's "<"; the line procedure consumes the tag after it.
+// L.Remaining.View() is exact up to 8 characters past the tag's first ">" (the
+// "<#" rewrites further on may still be owed; see engine/markup.h): handlers
+// read no further than that.
 
 #include "engine/state.h"
 

@@ -44,22 +44,22 @@ TEST(HashTagStep, RewritesTheFirstGroupOnly) {
   for (const Case &c : cases) {
     TMarkup m(c.Before);
     m.HashTagStep();
-    EXPECT_EQ(m.View(), c.After) << c.Before;
+    EXPECT_EQ(m.Settled(), c.After) << c.Before;
   }
   TMarkup m("<<#a>>");
   m.HashTagStep();
   m.HashTagStep();
-  EXPECT_EQ(m.View(), "#a");
+  EXPECT_EQ(m.Settled(), "#a");
 }
 
 TEST(HashTagStep, FollowsConsumptionFromTheFront) {
   TMarkup m("ab<#c>d<#e>");
   m.Consume(2);
   m.HashTagStep();
-  EXPECT_EQ(m.View(), "#cd<#e>");
+  EXPECT_EQ(m.Settled(), "#cd<#e>");
   m.Consume(2);
   m.HashTagStep();
-  EXPECT_EQ(m.View(), "d#e");
+  EXPECT_EQ(m.Settled(), "d#e");
 }
 
 class ScannerTest : public EngineTest {};
