@@ -1,0 +1,350 @@
+// The Qt device drawing into a QImage: where text lands relative to its cell
+// and metrics, backgrounds, focus inversion, clipping, rotation and the shapes.
+
+#include "platform/canvas.h"
+#include "platform/qt/qt_device.h"
+#include "platform/qt/qt_fonts.h"
+
+#include <QFontMetrics>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vesket {
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+
+class QtDeviceTest : public ::testing::Test {
+protected:
+  QImage Image{240, 160, QImage::Format_RGB32};
+
+  void SetUp() override { Image.fill(White); }
+
+  // Runs paint on a canvas over a fresh device; the painter ends before the
+  // pixels are inspected.
+  template <typename F> void Paint(F paint) {
+    TQtDevice device(Image);
+    TCanvas canvas(device);
+    canvas.Font().SetName("Tahoma");
+    canvas.Font().SetSize(9);
+    canvas.Font().SetColor(clBlack);
+    canvas.SetBkMode(TRANSPARENT);
+    paint(canvas, device);
+  }
+
+  // The bounding box of every pixel that differs from background.
+  QRect Ink(QRgb background = White) const {
+    QRect box;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x)
+        if (Image.pixel(x, y) != background)
+          box |= QRect(x, y, 1, 1);
+    return box;
+  }
+
+  QRgb At(int x, int y) const { return Image.pixel(x, y); }
+};
+
+TEST_F(QtDeviceTest, TheFontsWineFacesAreRegistered) {
+  EXPECT_TRUE(FontFamilyAvailable("Tahoma")) << "fonts-wine is not installed";
+  EXPECT_TRUE(FontFamilyAvailable("MS Sans Serif"));
+  TQtDevice device(Image);
+  TFont font;
+  font.SetName("Tahoma");
+  EXPECT_EQ(QFontInfo(device.QtFont(font)).family(), "Tahoma");
+}
+
+TEST_F(QtDeviceTest, MetricsGrowWithSizeAndBold) {
+  TQtDevice device(Image);
+  TFont small, large, bold;
+  small.SetName("Tahoma");
+  small.SetSize(9);
+  large.Assign(small);
+  large.SetSize(18);
+  bold.Assign(small);
+  bold.SetStyle(fsBold);
+
+  const TFontMetrics m = device.Metrics(small);
+  EXPECT_GE(m.Ascent, 11);
+  EXPECT_GE(m.Descent, 2);
+  EXPECT_GE(m.ExternalLeading, 0);
+  EXPECT_GT(m.AveCharWidth, 0);
+  EXPECT_GT(device.Metrics(large).Height(), m.Height() + 8);
+  EXPECT_GT(device.TextWidth(bold, "Vesket markup"), device.TextWidth(small, "Vesket markup"));
+  EXPECT_EQ(device.TextWidth(small, ""), 0);
+  // Widths add up word by word (no kerning pairs across a blank).
+  EXPECT_EQ(device.TextWidth(small, "ab cd"), device.TextWidth(small, "ab ") + device.TextWidth(small, "cd"));
+}
+
+TEST_F(QtDeviceTest, PositiveHeightIsTheCellHeight) {
+  TQtDevice device(Image);
+  for (int cell : {13, 20, 31, 48}) {
+    TFont font;
+    font.SetName("Tahoma");
+    font.SetHeight(cell);
+    EXPECT_NEAR(device.Metrics(font).Height(), cell, 1) << "cell height " << cell;
+    // The em size is smaller than the cell it asked for.
+    font.SetHeight(-cell);
+    EXPECT_GT(device.Metrics(font).Height(), cell) << "em size " << cell;
+  }
+}
+
+TEST_F(QtDeviceTest, WordInkLiesInsideItsCellAboveTheBaseline) {
+  int width = 0, height = 0, ascent = 0;
+  Paint([&](TCanvas &canvas, TQtDevice &device) {
+    width = canvas.TextWidth("Vesket");
+    height = canvas.TextHeight("gh");
+    ascent = device.Metrics(canvas.Font()).Ascent;
+    canvas.TextOut(20, 30, "Vesket");
+  });
+  const QRect ink = Ink();
+  ASSERT_FALSE(ink.isNull()) << "nothing was drawn";
+  // Glyphs may overhang the cell sideways by a pixel.
+  EXPECT_TRUE(QRect(19, 30, width + 2, height).contains(ink))
+      << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+  EXPECT_LE(ink.left(), 21);
+  EXPECT_GE(ink.right(), 20 + width - 3);
+  // No descenders in the word: the ink ends on the baseline, the row above
+  // Top + ascent.
+  EXPECT_EQ(ink.bottom(), 30 + ascent - 1);
+  EXPECT_GE(ink.top(), 30 + 1);
+}
+
+TEST_F(QtDeviceTest, BottomAlignedDrawTextPutsTheCellOnTheBottom) {
+  int height = 0;
+  Paint([&](TCanvas &canvas, TQtDevice &) {
+    height = canvas.TextHeight("gh");
+    TRect r = Rect(10, 0, 200, 100);
+    canvas.DrawText("gh", r, DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP | DT_NOPREFIX);
+  });
+  const QRect ink = Ink();
+  ASSERT_FALSE(ink.isNull());
+  EXPECT_GE(ink.top(), 100 - height);
+  // The descender of g reaches the cell's bottom (or overhangs it by a pixel).
+  EXPECT_GE(ink.bottom(), 98);
+  EXPECT_LE(ink.bottom(), 100);
+}
+
+TEST_F(QtDeviceTest, OpaqueBackgroundFillsTheCell) {
+  int width = 0, height = 0;
+  Paint([&](TCanvas &canvas, TQtDevice &) {
+    canvas.Brush().SetColor(clYellow);
+    width = canvas.TextWidth("ab");
+    height = canvas.TextHeight("ab");
+    canvas.TextOut(30, 40, "ab");
+  });
+  const QRgb yellow = 0xFFFFFF00;
+  EXPECT_EQ(Ink(), QRect(30, 40, width, height));
+  for (QPoint p : {QPoint(30, 40), QPoint(30 + width - 1, 40), QPoint(30, 40 + height - 1),
+                   QPoint(30 + width - 1, 40 + height - 1)})
+    EXPECT_EQ(At(p.x(), p.y()), yellow) << p.x() << "," << p.y();
+}
+
+TEST_F(QtDeviceTest, FocusInversionTwiceRestoresThePixels) {
+  struct TCase {
+    TRect Frame;
+    const char *Name;
+    bool Visible; // some frame pixel lies on the image
+  };
+  const TCase cases[] = {
+      {Rect(10, 10, 60, 30), "inside", true},
+      {Rect(-5, -7, 50, 40), "over the top-left edge", true},
+      {Rect(200, 150, 400, 300), "over the bottom-right edge", true},
+      {Rect(-2000000000, -2000000000, 2000000000, 2000000000), "around the image", false},
+      {Rect(-2000000000, 20, 2000000000, 30), "across the image", true},
+      {Rect(20, 20, 21, 21), "one pixel", true},
+  };
+  for (const TCase &c : cases) {
+    SetUp();
+    Paint([](TCanvas &canvas, TQtDevice &) {
+      canvas.Brush().SetColor(clTeal);
+      canvas.FillRect(Rect(0, 0, 120, 80));
+      canvas.TextOut(15, 12, "Focus");
+    });
+    const QImage before = Image.copy();
+    Paint([&](TCanvas &canvas, TQtDevice &) { canvas.DrawFocusRect(c.Frame); });
+    const QImage once = Image.copy();
+    EXPECT_EQ(once != before, c.Visible) << c.Name;
+    // Only frame pixels changed, each to its inverse.
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x) {
+        const bool onFrame =
+            (x == c.Frame.Left || x == c.Frame.Right - 1 || y == c.Frame.Top || y == c.Frame.Bottom - 1) &&
+            x >= c.Frame.Left && x < c.Frame.Right && y >= c.Frame.Top && y < c.Frame.Bottom;
+        if (!onFrame || (x + y) % 2 != 0)
+          ASSERT_EQ(once.pixel(x, y), before.pixel(x, y)) << c.Name << " at " << x << "," << y;
+        else
+          ASSERT_EQ(once.pixel(x, y), (before.pixel(x, y) ^ 0x00FFFFFFu) | 0xFF000000u)
+              << c.Name << " at " << x << "," << y;
+      }
+    Paint([&](TCanvas &canvas, TQtDevice &) { canvas.DrawFocusRect(c.Frame); });
+    EXPECT_EQ(Image, before) << c.Name;
+  }
+}
+
+TEST_F(QtDeviceTest, ClipRestrictsDrawingUntilLifted) {
+  Paint([](TCanvas &canvas, TQtDevice &) {
+    canvas.SetClipRect(Rect(10, 20, 30, 50));
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 240, 160));
+  });
+  EXPECT_EQ(Ink(), QRect(10, 20, 20, 30));
+
+  SetUp();
+  Paint([](TCanvas &canvas, TQtDevice &) {
+    canvas.SetClipRect(Rect(10, 20, 30, 50));
+    canvas.SetClipRect(std::nullopt);
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 240, 160));
+  });
+  EXPECT_EQ(Ink(), QRect(0, 0, 240, 160));
+
+  SetUp();
+  Paint([](TCanvas &canvas, TQtDevice &) {
+    canvas.SetClipRect(Rect(50, 50, 50, 80)); // empty: nothing may be drawn
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 240, 160));
+    canvas.TextOut(60, 60, "hidden");
+  });
+  EXPECT_TRUE(Ink().isNull());
+}
+
+TEST_F(QtDeviceTest, RotationByNinetyDegreesRunsUpFromTheBaselineLeftPoint) {
+  int width = 0, ascent = 0, descent = 0;
+  Paint([&](TCanvas &canvas, TQtDevice &device) {
+    const TFontMetrics m = device.Metrics(canvas.Font());
+    ascent = m.Ascent;
+    descent = m.Descent;
+    width = canvas.TextWidth("Vesket");
+    const TFontHandle rotated = canvas.CreateRotatedFont(900);
+    canvas.SelectFont(rotated);
+    canvas.TextOut(100, 120, "Vesket");
+  });
+  const QRect ink = Ink();
+  ASSERT_FALSE(ink.isNull());
+  const int baseX = 100, baseY = 120 + ascent;
+  // The glyphs stand above the baseline-left point, their ascent to its left.
+  EXPECT_LE(ink.bottom(), baseY);
+  EXPECT_GE(ink.top(), baseY - width - 1);
+  EXPECT_GE(ink.height(), width - 4);
+  EXPECT_GE(ink.left(), baseX - ascent - 1);
+  EXPECT_LE(ink.right(), baseX + descent);
+  EXPECT_LT(ink.width(), ascent + 2);
+}
+
+TEST_F(QtDeviceTest, RectangleOutlineAndLinesCoverTheirPixels) {
+  Paint([](TCanvas &canvas, TQtDevice &) {
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Pen().SetColor(clBlack);
+    canvas.Rectangle(Rect(10, 10, 20, 15));
+    canvas.MoveTo(5, 50);
+    canvas.LineTo(15, 50); // the end point is left out
+    canvas.Pen().SetWidth(3);
+    canvas.MoveTo(40, 60);
+    canvas.LineTo(40, 90);
+  });
+  const QRgb black = 0xFF000000;
+  EXPECT_EQ(At(10, 10), black);
+  EXPECT_EQ(At(19, 14), black);
+  EXPECT_EQ(At(19, 10), black);
+  EXPECT_EQ(At(15, 12), White); // a clear brush leaves the inside
+  EXPECT_EQ(At(20, 15), White);
+  EXPECT_EQ(At(20, 10), White);
+  for (int x = 5; x < 15; ++x)
+    EXPECT_EQ(At(x, 50), black) << x;
+  EXPECT_EQ(At(15, 50), White);
+  EXPECT_EQ(At(4, 50), White);
+  EXPECT_EQ(At(39, 70), black); // three pixels wide, centred
+  EXPECT_EQ(At(41, 70), black);
+  EXPECT_EQ(At(43, 70), White);
+}
+
+TEST_F(QtDeviceTest, FilledRectangleAndPixmapStretch) {
+  TPixmap pixmap(2, 2);
+  pixmap.At(0, 0) = 0xFFFF0000;
+  pixmap.At(1, 0) = 0xFF00FF00;
+  pixmap.At(0, 1) = 0xFF0000FF;
+  pixmap.At(1, 1) = 0xFF000000;
+  Paint([&](TCanvas &canvas, TQtDevice &) {
+    canvas.Brush().SetColor(clSilver);
+    canvas.Pen().SetColor(clNavy);
+    canvas.Rectangle(Rect(100, 10, 130, 40));
+    canvas.StretchDraw(Rect(40, 40, 60, 60), pixmap, "test");
+  });
+  EXPECT_EQ(At(100, 10), 0xFF000080u);
+  EXPECT_EQ(At(115, 25), 0xFFC0C0C0u);
+  EXPECT_EQ(At(129, 39), 0xFF000080u);
+  EXPECT_EQ(At(130, 40), White);
+  EXPECT_EQ(At(45, 45), 0xFFFF0000u);
+  EXPECT_EQ(At(55, 45), 0xFF00FF00u);
+  EXPECT_EQ(At(45, 55), 0xFF0000FFu);
+  EXPECT_EQ(At(55, 55), 0xFF000000u);
+  EXPECT_EQ(At(60, 60), White);
+  EXPECT_EQ(At(39, 39), White);
+}
+
+TEST_F(QtDeviceTest, SystemColoursUseTheStandardSchemeOrThePalette) {
+  Paint([](TCanvas &canvas, TQtDevice &device) {
+    EXPECT_EQ(device.ResolveColor(clHighlight), 0x000080u);
+    EXPECT_EQ(device.ResolveColor(clInfoBk), 0xFFFFE1u);
+    EXPECT_EQ(device.ResolveColor(clRed), 0xFF0000u);
+    canvas.Brush().SetColor(clHighlight);
+    canvas.FillRect(Rect(0, 0, 10, 10));
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x12, 0x34, 0x56));
+    device.FollowPalette(palette);
+    EXPECT_EQ(device.ResolveColor(clHighlight), 0x123456u);
+    EXPECT_EQ(device.ResolveColor(clBackground), 0x008080u); // no role: standard scheme
+    canvas.FillRect(Rect(10, 0, 20, 10));
+    device.UseStandardColors();
+    EXPECT_EQ(device.ResolveColor(clHighlight), 0x000080u);
+  });
+  EXPECT_EQ(At(5, 5), 0xFF000080u);
+  EXPECT_EQ(At(15, 5), 0xFF123456u);
+}
+
+TEST_F(QtDeviceTest, ExtremeFontsAndCoordinatesStayDefined) {
+  Paint([](TCanvas &canvas, TQtDevice &device) {
+    TFont font;
+    font.SetName("Tahoma");
+    font.SetHeight(-2147483647);
+    const TFontMetrics m = device.Metrics(font);
+    EXPECT_GT(m.Height(), 1000);
+    EXPECT_GT(device.TextWidth(font, "x"), 0);
+    font.SetHeight(2147483647);
+    EXPECT_GT(device.Metrics(font).Height(), 1000);
+    canvas.Font().Assign(font);
+    canvas.TextOut(2000000000, 2000000000, "far away");
+    canvas.TextOut(-2000000000, 5, "far left");
+    canvas.Font().SetSize(9);
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(Rect(-2147483647 - 1, -5, 2147483647, 3));
+  });
+  // Only the fill reached the image, across its whole width.
+  EXPECT_EQ(Ink(), QRect(0, 0, 240, 3));
+}
+
+TEST_F(QtDeviceTest, FontCacheEvictionKeepsMetricsRight) {
+  TQtDevice device(Image);
+  TFont first;
+  first.SetName("Tahoma");
+  first.SetSize(9);
+  const TFontMetrics expected = device.Metrics(first);
+  const int width = device.TextWidth(first, "cache");
+  for (int size = 10; size < 80; ++size) {
+    TFont other;
+    other.SetName(size % 2 ? "Tahoma" : "MS Sans Serif");
+    other.SetSize(size);
+    EXPECT_GT(device.Metrics(other).Height(), 0);
+  }
+  const TFontMetrics again = device.Metrics(first);
+  EXPECT_EQ(again.Ascent, expected.Ascent);
+  EXPECT_EQ(again.Descent, expected.Descent);
+  EXPECT_EQ(device.TextWidth(first, "cache"), width);
+}
+
+} // namespace
+} // namespace vesket
