@@ -113,6 +113,12 @@ void TImageList::Draw(TCanvas &canvas, int x, int y, int index, TDrawingStyle st
   canvas.StretchDraw(TRect{x, y, WrapAdd(x, FWidth), WrapAdd(y, FHeight)}, Composed(index, style), name);
 }
 
+void TImageList::StretchDraw(TCanvas &canvas, const TRect &r, int index, const std::string &source) const {
+  if (index < 0 || index >= Count())
+    return;
+  canvas.StretchDraw(r, Composed(index, FDrawingStyle), source.empty() ? "image " + std::to_string(index) : source);
+}
+
 void TImageList::DrawTo(TPixmap &target, int x, int y, int index, TDrawingStyle style) const {
   if (index < 0 || index >= Count())
     return;

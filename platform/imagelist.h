@@ -67,6 +67,8 @@ public:
   // 0 .. Count - 1 draws nothing. source names the image in drawing traces.
   void Draw(TCanvas &canvas, int x, int y, int index, const std::string &source = {}) const;
   void Draw(TCanvas &canvas, int x, int y, int index, TDrawingStyle style, const std::string &source = {}) const;
+  // Draws image index in the list's own style stretched into r.
+  void StretchDraw(TCanvas &canvas, const TRect &r, int index, const std::string &source = {}) const;
   // Draws image index into a pixmap at (x, y), blending by the mask as Draw
   // does on a canvas.
   void DrawTo(TPixmap &target, int x, int y, int index, TDrawingStyle style) const;
