@@ -81,6 +81,12 @@ struct TEngine {
   // True during the measuring pass of a line: it records no hits and applies
   // the fit test; the drawing pass replays the consumed piece whole.
   bool MeasuringPass = false;
+
+  // Whether each IND tag of the current line moved the pen in the measuring
+  // pass, in the order met; the drawing pass of the line replays these answers
+  // instead of testing its own LineWidth, which counts no text (blocks.cpp).
+  std::vector<bool> IndentApplied;
+  std::size_t IndentReplayed = 0;
 };
 
 // The line procedure's frame: its parameters and working values.
