@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing, benchmarking and the
+# demo need, and only those that are missing. Runs non-interactively: as root
+# directly, otherwise through sudo when something has to be installed.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config            # the build
+  libgtest-dev libgmock-dev googletest # tests
+  libbenchmark-dev                     # make bench
+  qt6-base-dev                         # the Qt backend, vesket-render and the demo
+  fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif)
+  xvfb xauth                           # a virtual display for running the demo window headless
+  clang libclang-rt-14-dev             # fuzz targets and sanitizer builds
+)
+
+installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "install-deps: missing packages (${missing[*]}); run as root or install sudo" >&2
+  exit 1
+fi
+
+apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o Dpkg::Use-Pty=0)
+"${apt_get[@]}" update
+"${apt_get[@]}" install --no-install-recommends "${missing[@]}"
+
+# apt-get can succeed without installing what was asked (a held package).
+still=()
+for package in "${missing[@]}"; do
+  installed "$package" || still+=("$package")
+done
+if [ ${#still[@]} -ne 0 ]; then
+  echo "install-deps: could not install ${still[*]}" >&2
+  exit 1
+fi
