@@ -230,19 +230,25 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const int baseline = Clamp(static_cast<long long>(run.Cell.Top) + e.Cached.Ascent);
   const bool rotated = run.Escapement % 3600 != 0;
 
-  p.save();
-  p.translate(left, baseline);
-  if (rotated)
+  // Drawn relative to the baseline-left point; only a rotation needs the
+  // painter's transformation saved and turned.
+  QPoint origin(left, baseline);
+  if (rotated) {
+    p.save();
+    p.translate(origin);
     p.rotate(-run.Escapement / 10.0); // counter-clockwise on a y-down device
+    origin = QPoint(0, 0);
+  }
   if (run.Background && w > 0)
-    p.fillRect(QRect(0, -e.Cached.Ascent, w, h), Color(*run.Background));
+    p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
   if (!run.Text.empty()) {
     DecodeInto(FText, run.Text);
     p.setFont(e.Font);
     p.setPen(Color(run.Font->Color()));
-    p.drawText(QPoint(0, 0), FText);
+    p.drawText(origin, FText);
   }
-  p.restore();
+  if (rotated)
+    p.restore();
 }
 
 void TQtDevice::FillRect(const TRect &r, TColor color) {
