@@ -1,0 +1,506 @@
+// Web pictures, the picture cache, and the platform pieces under them: streams,
+// raw-data resources, bitmaps and image lists.
+
+#include "fake_pictures.h"
+#include "pictures/webpicture_cache.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/imagelist.h"
+#include "platform/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace vesket {
+namespace {
+
+using testing::DataPath;
+using testing::GifOfSize;
+using testing::ImageOps;
+using testing::ReadFileBytes;
+using testing::TPictureServices;
+using testing::TPixelDevice;
+
+std::string Message(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const Exception &e) {
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+// ---- Raw-data resources ----
+
+TEST(ResourcesTest, CompiledResourceYieldsTheFileBytesByNameInAnyCase) {
+  const auto bytes = ReadFileBytes(DataPath("pattern.bmp"));
+  ASSERT_FALSE(bytes.empty());
+  for (const char *name : {"TESTBMP", "testbmp", "TestBmp"}) {
+    const auto block = FindResource(name);
+    ASSERT_TRUE(block) << name;
+    EXPECT_EQ(std::vector<std::uint8_t>(block->Bytes.begin(), block->Bytes.end()), bytes) << name;
+  }
+  EXPECT_FALSE(FindResource("MISSING"));
+  EXPECT_FALSE(FindResource(""));
+}
+
+TEST(ResourcesTest, InstalledProviderReplacesCompiledOnesUntilRemoved) {
+  {
+    TPictureServices services;
+    services.Resources->Add("Other", {1, 2, 3});
+    EXPECT_FALSE(FindResource("TESTBMP"));
+    const auto block = FindResource("OTHER");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(std::vector<std::uint8_t>(block->Bytes.begin(), block->Bytes.end()),
+              (std::vector<std::uint8_t>{1, 2, 3}));
+  }
+  EXPECT_TRUE(FindResource("TESTBMP"));
+}
+
+TEST(ResourcesTest, DirectoryResourcesAreNamedByUpperCasedStem) {
+  TMemoryResources resources;
+  resources.AddDirectory(VESKET_TEST_DATA);
+  ASSERT_TRUE(resources.Find("PATTERN"));
+  EXPECT_EQ(resources.Find("pattern")->Bytes.size(), ReadFileBytes(DataPath("pattern.bmp")).size());
+  EXPECT_TRUE(resources.Find("NOTPICTURE"));
+  EXPECT_EQ(Message([] { TMemoryResources().AddDirectory("/nonexistent/dir"); }).rfind("Cannot read", 0), 0u);
+}
+
+TEST(ResourcesTest, ResourceStreamReadsTheBlockAndRefusesMissingNamesAndWrites) {
+  TResourceStream s("TESTTEXT");
+  EXPECT_EQ(s.Size(), 23);
+  char buffer[5] = {};
+  EXPECT_EQ(s.Read(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer), "This");
+  EXPECT_EQ(Message([] { TResourceStream("NOPE"); }), "Resource NOPE not found");
+  EXPECT_EQ(Message([&] { s.WriteBuffer("x", 1); }), "Stream write error");
+}
+
+// ---- Streams ----
+
+TEST(StreamsTest, MemoryStreamCopiesWholeSourcesFromTheStart) {
+  TMemoryStream a;
+  a.WriteBuffer("hello", 5);
+  EXPECT_EQ(a.Position(), 5);
+  TMemoryStream b;
+  b.LoadFromStream(a); // a stands at its end: still the whole of it
+  EXPECT_EQ(b.Bytes().size(), 5u);
+  TMemoryStream c;
+  c.WriteBuffer("x", 1);
+  EXPECT_EQ(c.CopyFrom(a, 0), 5);
+  EXPECT_EQ(std::string(c.Bytes().begin(), c.Bytes().end()), "xhello");
+  char out[3];
+  a.SetPosition(3);
+  EXPECT_EQ(a.Read(out, 3), 2u); // short at the end
+  EXPECT_EQ(Message([&] { a.ReadBuffer(out, 1); }), "Stream read error");
+  EXPECT_EQ(a.Seek(-10, soCurrent), 0); // clamped at the start
+}
+
+TEST(StreamsTest, FileStreamReportsWhatCannotBeOpened) {
+  const std::string msg = Message([] { TFileStream("/nonexistent/x.bmp", fmOpenRead); });
+  EXPECT_EQ(msg.rfind("Cannot open file \"/nonexistent/x.bmp\". ", 0), 0u) << msg;
+  TFileStream f(DataPath("pattern.bmp"), fmOpenRead);
+  EXPECT_EQ(f.Size(), 822);
+}
+
+// ---- TWebPicture ----
+
+class WebPictureTest : public ::testing::Test {
+protected:
+  TPictureServices Services{false}; // the compiled resources TESTBMP, TESTTEXT
+  TPixelDevice Device;
+  TCanvas Canvas{Device};
+};
+
+TEST_F(WebPictureTest, ResourceSchemeInAnyCaseLoadsAndKeepsTheSourceAsWritten) {
+  for (const std::string source : {"res://TESTBMP", "RES://TESTBMP", "Res://testbmp"}) {
+    TWebPicture p;
+    p.LoadFromURL(source);
+    EXPECT_EQ(p.URL, source);
+    EXPECT_FALSE(p.GetEmpty()) << source;
+    EXPECT_EQ(p.GetWidth(), 16);
+    EXPECT_EQ(p.GetHeight(), 16);
+    EXPECT_EQ(p.Data.Bytes(), ReadFileBytes(DataPath("pattern.bmp")));
+  }
+}
+
+TEST_F(WebPictureTest, SourcesThatLoadNothingAreNotErrors) {
+  struct Case {
+    const char *Source;
+    bool AllowDownload;
+    const char *Url;
+    const char *DownloadUrl;
+  };
+  const int workersBefore = TDownLoadThread::Created();
+  for (const Case &c :
+       {Case{"res://", true, "res://", ""}, Case{"res://NOSUCH", true, "res://NOSUCH", ""},
+        Case{"file://", true, "file://", ""}, Case{"file:///nonexistent/a.bmp", true, "file:///nonexistent/a.bmp", ""},
+        Case{"http://x/a.gif", false, "http://x/a.gif", "http://x/a.gif"}}) {
+    TWebPicture p;
+    p.AllowDownload = c.AllowDownload;
+    EXPECT_NO_THROW(p.LoadFromURL(c.Source));
+    EXPECT_EQ(p.URL, c.Url) << c.Source;
+    EXPECT_EQ(p.DownloadURL, c.DownloadUrl) << c.Source;
+    EXPECT_TRUE(p.GetEmpty()) << c.Source;
+    EXPECT_EQ(p.GetWidth(), 0);
+  }
+  EXPECT_EQ(TDownLoadThread::Created(), workersBefore);
+  EXPECT_EQ(Services.Decoder->Calls, 0);
+}
+
+TEST_F(WebPictureTest, OtherSchemeWithDownloadsStartsOneSelfFreeingWorker) {
+  const int before = TDownLoadThread::Created();
+  TWebPicture p;
+  p.LoadFromURL("http://example.invalid/a.gif");
+  EXPECT_EQ(TDownLoadThread::Created(), before + 1);
+  EXPECT_TRUE(p.DownloadStarted);
+  EXPECT_EQ(p.DownloadURL, "http://example.invalid/a.gif");
+  EXPECT_EQ(p.URL, "");
+  p.LoadFromURL("http://example.invalid/b.gif");
+  EXPECT_EQ(TDownLoadThread::Created(), before + 1);
+  EXPECT_EQ(p.DownloadURL, "http://example.invalid/a.gif");
+  // The worker returns at once and frees itself; wait for that, not for a time.
+  for (int i = 0; i < 5000 && TThread::Running() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(TThread::Running(), 0);
+  EXPECT_TRUE(p.GetEmpty());
+  EXPECT_EQ(p.URL, "");
+}
+
+TEST_F(WebPictureTest, DecodingFailuresRaiseTheirMessages) {
+  struct Case {
+    std::vector<std::uint8_t> Bytes;
+    bool WithDecoder;
+    const char *Message;
+  };
+  const std::vector<std::uint8_t> bmp = ReadFileBytes(DataPath("pattern.bmp"));
+  for (const Case &c :
+       {Case{{'t', 'e', 'x', 't'}, true, "Could not load image. Invalid format"},
+        Case{{'F', 'A', 'I', 'L'}, true, "Could not load image"},
+        Case{{}, true, "Could not load image. Invalid format"}, Case{bmp, false, "Could not create image stream"}}) {
+    const auto previous = c.WithDecoder ? nullptr : InstallPictureDecoder(nullptr);
+    TWebPicture p;
+    TMemoryStream s;
+    s.WriteBuffer(c.Bytes.data(), c.Bytes.size());
+    EXPECT_EQ(Message([&] { p.LoadFromStream(&s); }), c.Message);
+    // Failed to decode: not empty, no picture, size 0, draws nothing.
+    EXPECT_FALSE(p.GetEmpty());
+    EXPECT_FALSE(p.OlePicture);
+    EXPECT_EQ(p.GetWidth(), 0);
+    p.Draw(Canvas, TRect{0, 0, 10, 10});
+    EXPECT_TRUE(ImageOps(Device.Trace).empty());
+    if (!c.WithDecoder)
+      InstallPictureDecoder(previous);
+  }
+}
+
+TEST_F(WebPictureTest, ResourceThatIsNotAPictureRaisesThroughLoadFromURL) {
+  TWebPicture p;
+  EXPECT_EQ(Message([&] { p.LoadFromURL("res://TESTTEXT"); }), "Could not load image. Invalid format");
+  EXPECT_EQ(p.URL, "res://TESTTEXT");
+  EXPECT_FALSE(p.GetEmpty());
+  EXPECT_EQ(p.GetWidth(), 0);
+  EXPECT_EQ(p.GetHeight(), 0);
+}
+
+TEST_F(WebPictureTest, FileSchemeNeverRaises) {
+  for (const char *name : {"notpicture.txt", "truncated.bmp", "huge.bmp", "no-such-file.bmp"}) {
+    TWebPicture p;
+    EXPECT_NO_THROW(p.LoadFromURL("file://" + DataPath(name))) << name;
+    EXPECT_TRUE(p.GetEmpty()) << name;
+  }
+  TWebPicture jpeg;
+  jpeg.LoadFromURL("FILE://" + DataPath("quads.jpg"));
+  EXPECT_FALSE(jpeg.GetEmpty());
+  EXPECT_EQ(jpeg.GetWidth(), 16);
+}
+
+TEST_F(WebPictureTest, StateTable) {
+  const std::string bmp = DataPath("pattern.bmp");
+  TWebPicture p; // fresh
+  EXPECT_TRUE(p.EmptyFlag);
+  EXPECT_FALSE(p.OlePicture);
+
+  p.LoadFromFile(bmp); // loaded
+  EXPECT_FALSE(p.EmptyFlag);
+  ASSERT_TRUE(p.OlePicture);
+  const auto loaded = p.OlePicture;
+
+  p.LoadFromFile(DataPath("no-such-file.bmp")); // failed to read: picture unchanged
+  EXPECT_TRUE(p.EmptyFlag);
+  EXPECT_EQ(p.OlePicture, loaded);
+
+  TMemoryStream junk;
+  junk.WriteBuffer("junk", 4);
+  EXPECT_THROW(p.LoadFromStream(&junk), Exception); // failed to decode
+  EXPECT_FALSE(p.EmptyFlag);
+  EXPECT_FALSE(p.OlePicture);
+
+  p.LoadFromFile(bmp);
+  p.Assign(nullptr); // emptied
+  EXPECT_TRUE(p.EmptyFlag);
+  EXPECT_FALSE(p.OlePicture);
+  EXPECT_TRUE(p.Data.Bytes().empty());
+
+  p.LoadFromFile(bmp);
+  TBitmap other(4, 4);
+  p.Assign(&other); // another kind: emptied, bytes kept
+  EXPECT_TRUE(p.EmptyFlag);
+  EXPECT_FALSE(p.OlePicture);
+  EXPECT_EQ(p.Data.Bytes().size(), 822u);
+}
+
+TEST_F(WebPictureTest, AssignCopiesOnlyTheBytesAndDecodesThem) {
+  TWebPicture src;
+  src.LoadFromURL("res://TESTBMP");
+  src.SetStretch(true);
+  TWebPicture dst;
+  int changes = 0;
+  dst.OnChange = [&](TObject *sender) {
+    EXPECT_EQ(sender, &dst);
+    ++changes;
+  };
+  dst.Assign(&src);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(dst.GetEmpty());
+  EXPECT_EQ(dst.GetWidth(), 16);
+  EXPECT_EQ(dst.URL, "");
+  EXPECT_FALSE(dst.Stretch());
+  EXPECT_EQ(dst.Data.Bytes(), src.Data.Bytes());
+  dst.Assign(&dst); // itself: the same bytes decoded again
+  EXPECT_FALSE(dst.GetEmpty());
+  EXPECT_EQ(dst.Data.Bytes(), src.Data.Bytes());
+}
+
+TEST_F(WebPictureTest, ChangeNotificationOnLoadsButNotOnReadData) {
+  TWebPicture p;
+  int changes = 0;
+  p.OnChange = [&](TObject *) { ++changes; };
+  TMemoryStream s;
+  s.LoadFromFile(DataPath("pattern.bmp"));
+  p.ReadData(&s);
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(p.GetEmpty());
+  p.LoadFromStream(&s); // s stands at its end: the whole stream is still loaded
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(p.Data.Bytes().size(), 822u);
+  p.LoadFromStream(nullptr);
+  p.ReadData(nullptr);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(p.Data.Bytes().size(), 822u);
+}
+
+TEST_F(WebPictureTest, RaisingChangeHandlerDuringLoadFromFileLeavesThePictureEmpty) {
+  TWebPicture p;
+  p.OnChange = [](TObject *) { throw Exception("handler failed"); };
+  EXPECT_NO_THROW(p.LoadFromFile(DataPath("pattern.bmp")));
+  EXPECT_TRUE(p.GetEmpty());
+  EXPECT_TRUE(p.OlePicture); // it was decoded all the same
+}
+
+TEST_F(WebPictureTest, SizesAreAt96PixelsPerInch) {
+  TPictureServices withGif;
+  withGif.Resources->Add("WIDE", GifOfSize(96, 48));
+  TWebPicture p;
+  p.LoadFromURL("res://WIDE");
+  ASSERT_TRUE(p.OlePicture);
+  EXPECT_EQ(p.OlePicture->HimetricWidth, 2540);
+  EXPECT_EQ(p.OlePicture->HimetricHeight, 1270);
+  EXPECT_EQ(p.GetWidth(), 96);
+  EXPECT_EQ(p.GetHeight(), 48);
+  p.SetWidth(10);
+  p.SetHeight(10);
+  EXPECT_EQ(p.GetWidth(), 96);
+  EXPECT_EQ(p.GetHeight(), 48);
+}
+
+TEST_F(WebPictureTest, DrawFillsTheRectangleWhateverStretchSays) {
+  for (bool stretch : {false, true}) {
+    Device.Trace.Clear();
+    Device.Drawn.clear();
+    TWebPicture p;
+    p.SetStretch(stretch);
+    p.LoadFromURL("res://TESTBMP");
+    p.Draw(Canvas, TRect{10, 20, 42, 52});
+    const auto ops = ImageOps(Device.Trace);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].R, (TRect{10, 20, 42, 52}));
+    EXPECT_EQ(ops[0].Str, "res://TESTBMP");
+    // The whole picture, upright: green top-left, red left half, blue right.
+    ASSERT_EQ(Device.Drawn.size(), 1u);
+    const TPixmap &px = Device.Drawn[0];
+    EXPECT_EQ(px.At(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(px.At(1, 15), 0xFFFF0000u);
+    EXPECT_EQ(px.At(15, 15), 0xFF0000FFu);
+  }
+}
+
+TEST_F(WebPictureTest, SaveToStreamWritesExactlyTheLoadedBytes) {
+  TWebPicture p;
+  p.LoadFromFile(DataPath("quads.jpg"));
+  ASSERT_FALSE(p.GetEmpty());
+  TMemoryStream out;
+  out.WriteBuffer("ab", 2);
+  p.Data.SetPosition(100); // Data's own position does not matter
+  p.SaveToStream(&out);
+  std::vector<std::uint8_t> expected = {'a', 'b'};
+  const auto file = ReadFileBytes(DataPath("quads.jpg"));
+  expected.insert(expected.end(), file.begin(), file.end());
+  EXPECT_EQ(out.Bytes(), expected);
+  TMemoryStream viaWriteData;
+  p.WriteData(&viaWriteData);
+  EXPECT_EQ(viaWriteData.Bytes(), file);
+  p.SaveToStream(nullptr);
+  TWebPicture fresh;
+  TMemoryStream nothing;
+  fresh.SaveToStream(&nothing);
+  EXPECT_TRUE(nothing.Bytes().empty());
+}
+
+// ---- TWebPictureCache ----
+
+class PictureCacheTest : public WebPictureTest {
+protected:
+  TWebPictureCache Cache;
+};
+
+TEST_F(PictureCacheTest, OneLoadedPicturePerSourceString) {
+  TWebPicture *a = PictureForURL(&Cache, "res://TESTBMP");
+  TWebPicture *b = PictureForURL(&Cache, "res://TESTBMP");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(Services.Decoder->Calls, 1);
+  EXPECT_FALSE(a->AllowDownload);
+  // Keys are whole strings with case significant.
+  TWebPicture *upper = PictureForURL(&Cache, "RES://TESTBMP");
+  TWebPicture *blank = PictureForURL(&Cache, "res://TESTBMP ");
+  EXPECT_NE(upper, a);
+  EXPECT_NE(blank, a);
+  EXPECT_FALSE(upper->GetEmpty());
+  EXPECT_TRUE(blank->GetEmpty()); // no resource "TESTBMP "
+  EXPECT_EQ(Cache.Count(), 3);
+  EXPECT_EQ(&Cache.GetPicture(0), a);
+  EXPECT_EQ(&Cache.GetPicture(1), upper);
+}
+
+TEST_F(PictureCacheTest, MissingAndForeignPicturesStayCachedAndAreNotLoadedAgain) {
+  for (int paint = 0; paint < 3; ++paint) {
+    TWebPicture *missing = PictureForURL(&Cache, "res://NOSUCH");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->GetEmpty());
+    TWebPicture *web = PictureForURL(&Cache, "http://x/y.gif");
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->DownloadURL, "http://x/y.gif");
+    EXPECT_FALSE(web->DownloadStarted);
+  }
+  EXPECT_EQ(Cache.Count(), 2);
+  EXPECT_EQ(Services.Decoder->Calls, 0);
+}
+
+TEST_F(PictureCacheTest, DecodingFailureRaisesOnceAndTheFailedPictureStays) {
+  EXPECT_EQ(Message([&] { PictureForURL(&Cache, "res://TESTTEXT"); }), "Could not load image. Invalid format");
+  ASSERT_EQ(Cache.Count(), 1);
+  TWebPicture *p = nullptr;
+  EXPECT_NO_THROW(p = PictureForURL(&Cache, "res://TESTTEXT"));
+  ASSERT_EQ(p, &Cache.GetPicture(0));
+  EXPECT_FALSE(p->GetEmpty());
+  EXPECT_EQ(p->GetWidth(), 0);
+  EXPECT_EQ(Services.Decoder->Calls, 1);
+}
+
+TEST_F(PictureCacheTest, FreePicturesEmptiesAndTheNextRequestLoadsAgain) {
+  EXPECT_EQ(Cache.FindPicture("res://TESTBMP"), nullptr);
+  Cache.FreePictures(); // empty: nothing
+  PictureForURL(&Cache, "res://TESTBMP");
+  Cache.FreePictures();
+  EXPECT_EQ(Cache.Count(), 0);
+  EXPECT_EQ(Cache.FindPicture("res://TESTBMP"), nullptr);
+  PictureForURL(&Cache, "res://TESTBMP");
+  EXPECT_EQ(Cache.Count(), 1);
+  EXPECT_EQ(Services.Decoder->Calls, 2);
+  EXPECT_EQ(PictureForURL(nullptr, "res://TESTBMP"), nullptr);
+}
+
+TEST_F(PictureCacheTest, IndexOutsideTheListIsTheListIndexError) {
+  PictureForURL(&Cache, "res://TESTBMP");
+  EXPECT_EQ(Message([&] { Cache.GetPicture(1); }), "List index out of bounds (1)");
+  EXPECT_EQ(Message([&] { Cache.GetPicture(-1); }), "List index out of bounds (-1)");
+  EXPECT_THROW(Cache.GetPicture(1), EListError);
+}
+
+// ---- Image lists and bitmaps ----
+
+TEST(ImageListTest, MaskedPixelsAreTransparentOrTheBackgroundColour) {
+  TImageList list(2, 2);
+  TPixmap image(2, 2, 0xFFFF0000u);
+  image.At(1, 1) = 0x00000000u; // alpha below 128: masked
+  EXPECT_EQ(list.Add(image), 0);
+  TPixmap keyed(2, 2, 0xFF00FF00u);
+  keyed.At(0, 0) = 0xFFFF00FFu;
+  EXPECT_EQ(list.AddMasked(keyed, 0xFF00FF), 1);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Mask(1), (std::vector<bool>{true, false, false, false}));
+
+  TPixelDevice device;
+  TCanvas canvas(device);
+  list.Draw(canvas, 5, 6, 0, dsTransparent);
+  list.SetBkColor(clWhite);
+  list.Draw(canvas, 5, 6, 0, dsNormal);
+  list.Draw(canvas, 5, 6, 1); // the list's own style: normal
+  list.Draw(canvas, 5, 6, 2); // outside the list: nothing
+  list.Draw(canvas, 5, 6, -1);
+  ASSERT_EQ(device.Drawn.size(), 3u);
+  EXPECT_EQ(ImageOps(device.Trace)[0].R, (TRect{5, 6, 7, 8}));
+  EXPECT_EQ(device.Drawn[0].At(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(device.Drawn[0].At(1, 1) >> 24, 0u);
+  EXPECT_EQ(device.Drawn[1].At(1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(device.Drawn[2].At(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(device.Drawn[2].At(1, 0), 0xFF00FF00u);
+}
+
+TEST(ImageListTest, ObserversAndFreeNotificationHearOfTheEnd) {
+  struct TWatcher : TComponent {
+    int Removed = 0;
+    void Notification(TComponent *c, TOperation op) override {
+      if (op == opRemove)
+        ++Removed;
+      TComponent::Notification(c, op);
+    }
+  } watcher;
+  std::vector<TImageListEvent> events;
+  {
+    TImageList list(16, 16);
+    list.FreeNotification(&watcher);
+    const int id = list.AddObserver([&](TImageList &, TImageListEvent e) { events.push_back(e); });
+    list.Add(TPixmap(16, 16));
+    const int gone = list.AddObserver([&](TImageList &, TImageListEvent) { ADD_FAILURE(); });
+    list.RemoveObserver(gone);
+    (void)id;
+  }
+  EXPECT_EQ(events, (std::vector<TImageListEvent>{TImageListEvent::Changed, TImageListEvent::Destroying}));
+  EXPECT_EQ(watcher.Removed, 1);
+}
+
+TEST(BitmapTest, SizesStartWhiteAndStreamRoundTrips) {
+  TBitmap b(3, 2);
+  EXPECT_EQ(b.Pixmap().At(2, 1), 0xFFFFFFFFu);
+  b.Pixmap().At(0, 0) = 0xFF123456u;
+  TMemoryStream s;
+  b.SaveToStream(&s);
+  TBitmap c;
+  s.SetPosition(0);
+  c.LoadFromStream(&s);
+  EXPECT_EQ(c.GetWidth(), 3);
+  EXPECT_EQ(c.Pixmap().Pixels, b.Pixmap().Pixels);
+  TMemoryStream lying;
+  lying.WriteBuffer("VPXM\xff\xff\x00\x00\xff\xff\x00\x00", 12);
+  lying.SetPosition(0);
+  EXPECT_EQ(Message([&] { c.LoadFromStream(&lying); }), "Bitmap image is not valid");
+  EXPECT_EQ(c.GetWidth(), 3);
+}
+
+} // namespace
+} // namespace vesket
