@@ -322,9 +322,12 @@ std::string HelpText() {
   // Each option on its own line, its help wrapped beside it at 79 columns.
   constexpr std::size_t column = 30, width = 79;
   for (const TOption &option : Options()) {
-    std::string line = "  " + std::string(option.Name);
-    if (!option.Value.empty())
-      line += " " + std::string(option.Value);
+    std::string line = "  ";
+    line += option.Name;
+    if (!option.Value.empty()) {
+      line += ' ';
+      line += option.Value;
+    }
     if (line.size() + 1 > column) {
       text += line + "\n";
       line.clear();
