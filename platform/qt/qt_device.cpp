@@ -83,6 +83,10 @@ TFontMetrics FaceMetrics(const QFont &font) {
   m.Descent = qm.descent();
   m.ExternalLeading = std::max(0, qm.leading());
   m.AveCharWidth = qm.averageCharWidth();
+  // Some faces report it unscaled (fonts-wine's MS Sans Serif, bitmap strikes
+  // only, says 611 at every size); tab stops then measure by an "x" instead.
+  if (m.AveCharWidth <= 0 || m.AveCharWidth > 2 * std::max(1, m.Ascent + m.Descent))
+    m.AveCharWidth = std::max(1, qm.horizontalAdvance(QLatin1Char('x')));
   const QRawFont raw = QRawFont::fromFont(font);
   const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
   const double units = raw.isValid() ? raw.unitsPerEm() : 0;

@@ -13,7 +13,8 @@
 // than QFontMetrics reports: QFontMetrics follows a face's typographic
 // metrics, which for Tahoma make a 12-pixel cell of a 12-pixel font with
 // accented capitals standing above it. ExternalLeading is max(0, leading) and
-// AveCharWidth the average character width, both from QFontMetrics. Glyph ink
+// AveCharWidth the average character width, both from QFontMetrics (the
+// advance of "x" where a face reports an implausible average). Glyph ink
 // may overhang its cell by a pixel (a descender, the right side of an italic),
 // as on the platform. QFont and QFontMetrics are kept in a small cache per
 // (name, height, style), since the engine measures every word on its own.

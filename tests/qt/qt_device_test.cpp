@@ -79,6 +79,20 @@ TEST_F(QtDeviceTest, MetricsGrowWithSizeAndBold) {
   EXPECT_EQ(device.TextWidth(small, "ab cd"), device.TextWidth(small, "ab ") + device.TextWidth(small, "cd"));
 }
 
+TEST_F(QtDeviceTest, AverageCharacterWidthIsPlausibleForEveryFace) {
+  // Tab stops are 8 of these apart; a face that reports it in the wrong unit
+  // must not push tabs off the page.
+  TQtDevice device(Image);
+  for (const char *face : {"Tahoma", "MS Sans Serif", "Courier", "DejaVu Sans"}) {
+    TFont font;
+    font.SetName(face);
+    font.SetSize(9);
+    const TFontMetrics m = device.Metrics(font);
+    EXPECT_GT(m.AveCharWidth, 2) << face;
+    EXPECT_LT(m.AveCharWidth, m.Height()) << face;
+  }
+}
+
 TEST_F(QtDeviceTest, PositiveHeightIsTheCellHeight) {
   TQtDevice device(Image);
   for (int cell : {13, 20, 31, 48}) {
