@@ -1,5 +1,6 @@
 #include "engine/markup.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vesket {
@@ -18,6 +19,7 @@ void TMarkup::Consume(std::size_t n) {
     n = Size();
   FPos += n;
   FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
+  FGtFrom = FGtFrom > n ? FGtFrom - n : 0;
   if (FGroupAt != std::string_view::npos)
     FGroupAt = FGroupAt >= n ? FGroupAt - n : std::string_view::npos;
   if (FPos == FBuf.size())
@@ -29,6 +31,8 @@ void TMarkup::Clear() {
   FPos = 0;
   FHashFrom = 0;
   FGroupAt = std::string_view::npos;
+  FGtFrom = 0;
+  FNoGt = false;
   FNoHash = true;
   FOwed = 0;
 }
@@ -38,6 +42,8 @@ void TMarkup::Assign(std::string text) {
   FPos = 0;
   FHashFrom = 0;
   FGroupAt = std::string_view::npos;
+  FGtFrom = 0;
+  FNoGt = false;
   FNoHash = false;
   FOwed = 0;
 }
@@ -80,9 +86,17 @@ bool TMarkup::SettleBefore(std::size_t end) {
     if (i == std::string_view::npos || i >= end)
       break;
     EraseAt(i); // the "#" now stands at offset i
-    const std::size_t j = View().find('>', i);
-    if (j != std::string_view::npos)
+    if (FGtFrom > i)
+      --FGtFrom;
+    // The search for the ">" resumes where the last one stopped: rewrites
+    // only delete characters, so no ">" can appear where none was.
+    const std::size_t j = FNoGt ? std::string_view::npos : View().find('>', std::max(i, FGtFrom));
+    if (j != std::string_view::npos) {
       EraseAt(j);
+      FGtFrom = j;
+    } else {
+      FNoGt = true;
+    }
     --FOwed;
     changed = true;
     // Deleting a character joins its neighbours, so a new "<#" can begin one

@@ -10,11 +10,11 @@ namespace vesket {
 TEngine::~TEngine() { ReleaseRotations(*this); }
 
 bool RenderMarkup(TCanvas &Canvas, const std::string &Text, TRect Bounds, TImageList *Images, int HitX, int HitY,
-                  int FocusedIndex, int HoverIndex, int ShadowOffset, bool ProbeOnly, bool SizeOnly,
-                  bool ScaleImages, bool KeepColors, bool BlinkVisible, bool HoverOnly, double ImageScale,
-                  TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor,
-                  std::string &HitHref, std::string &PlainText, std::string &FocusedHref, int &ExtentX,
-                  int &ExtentY, int &LinkCount, int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
+                  int FocusedIndex, int HoverIndex, int ShadowOffset, bool ProbeOnly, bool SizeOnly, bool ScaleImages,
+                  bool KeepColors, bool BlinkVisible, bool HoverOnly, double ImageScale, TColor URLColor,
+                  TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string &HitHref,
+                  std::string &PlainText, std::string &FocusedHref, int &ExtentX, int &ExtentY, int &LinkCount,
+                  int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
   TEngine E(Canvas, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount, HitIndex, HitRect);
   E.Bounds = Bounds;
   E.Images = Images;
@@ -89,6 +89,16 @@ bool RenderMarkup(TCanvas &Canvas, const std::string &Text, TRect Bounds, TImage
     RenderMarkupLine(E, E.Remaining, E.MeasureRect, true, LineWidth, LineHeight, SubDrop, SupLift, ImageLift,
                      E.Alignment, HitX, HitY, LineHit, Consumed);
     E.MeasuringPass = false;
+    if (Consumed.empty() && !E.Remaining.Empty()) {
+      // Every line consumes at least one word or tag; should extreme values
+      // ever defeat the fit test, the first word is placed and overflows, so
+      // layout always moves on.
+      const std::string_view word = ExtractWord(E.Remaining.View());
+      const std::size_t gt = E.Remaining.Find('>');
+      const std::size_t take = !word.empty() ? word.size() : gt != std::string_view::npos ? gt + 1 : E.Remaining.Size();
+      Consumed.assign(E.Remaining.View().substr(0, take));
+      E.Remaining.Consume(take);
+    }
     LineMarkup.Assign(Consumed);
     E.InAnchor = inAnchor;
     E.AnchorHref = anchorHref;
@@ -141,11 +151,11 @@ TRenderResult Render(TCanvas &canvas, const std::string &text, const TRect &boun
   TRenderResult r;
   r.HitHref = o.HitHref;
   r.HitRect = o.HitRect;
-  r.Result = RenderMarkup(canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex, o.HoverIndex,
-                          o.ShadowOffset, o.ProbeOnly, o.SizeOnly, o.ScaleImages, o.KeepColors, o.BlinkVisible,
-                          o.HoverOnly, o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor, o.ShadowColor,
-                          r.HitHref, r.PlainText, r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount, r.HitIndex,
-                          r.HitRect, o.Pictures);
+  r.Result =
+      RenderMarkup(canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex, o.HoverIndex, o.ShadowOffset,
+                   o.ProbeOnly, o.SizeOnly, o.ScaleImages, o.KeepColors, o.BlinkVisible, o.HoverOnly, o.ImageScale,
+                   o.URLColor, o.HoverColor, o.HoverFontColor, o.ShadowColor, r.HitHref, r.PlainText, r.FocusedHref,
+                   r.ExtentX, r.ExtentY, r.LinkCount, r.HitIndex, r.HitRect, o.Pictures);
   return r;
 }
 

@@ -175,8 +175,10 @@ int TCanvas::DrawText(std::string_view text, TRect &r, unsigned flags) {
     }
     const long long height = static_cast<long long>(lineHeight) * lines;
     const int h = static_cast<int>(std::min<long long>(height, 2147483647LL));
-    r.Right = WrapAdd(r.Left, width);
-    r.Bottom = WrapAdd(r.Top, h);
+    // The extent saturates at the largest coordinate instead of wrapping, so
+    // Right - Left stays the text's width for any text at any place.
+    r.Right = static_cast<int>(std::min<long long>(static_cast<long long>(r.Left) + width, 2147483647LL));
+    r.Bottom = static_cast<int>(std::min<long long>(static_cast<long long>(r.Top) + h, 2147483647LL));
     return h;
   }
 
