@@ -11,7 +11,7 @@ TEST(ExtractWord, SplitsAtBlanksAndBeforeTags) {
   struct Case {
     const char *Remaining, *Word;
   } cases[] = {
-      {"ab cd", "ab "}, {"ab<b> cd", "ab"}, {"<b>x", ""},  {"ab", "ab"},
+      {"ab cd", "ab "}, {"ab<b> cd", "ab"}, {"<b>x", ""},     {"ab", "ab"},
       {" x", " "},      {"a b<c", "a "},    {"ab <c", "ab "}, {"", ""},
   };
   for (const Case &c : cases)
@@ -22,9 +22,9 @@ TEST(DecodeEntities, KnowsFourEntitiesAndNeverDecodesTwice) {
   struct Case {
     const char *Raw, *Display;
   } cases[] = {
-      {"a&lt;b", "a<b"},    {"&LT;", "<"},        {"&amp;lt;", "&lt;"}, {"&lt;&lt;", "<<"},
-      {"&gt;&lt;", "><"},   {"&nbsp;", "&nbsp;"}, {"R&D", "R&D"},       {"&quot;x&QUOT;", "\"x\""},
-      {"&", "&"},           {"&amp", "&amp"},     {"&&amp;", "&&"},
+      {"a&lt;b", "a<b"},  {"&LT;", "<"},        {"&amp;lt;", "&lt;"}, {"&lt;&lt;", "<<"},
+      {"&gt;&lt;", "><"}, {"&nbsp;", "&nbsp;"}, {"R&D", "R&D"},       {"&quot;x&QUOT;", "\"x\""},
+      {"&", "&"},         {"&amp", "&amp"},     {"&&amp;", "&&"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(DecodeEntities(c.Raw), c.Display) << c.Raw;
@@ -35,9 +35,9 @@ TEST(HashTagStep, RewritesTheFirstGroupOnly) {
     const char *Before, *After;
   } cases[] = {
       {"x <#1> y", "x #1 y"},
-      {"<#a", "#a"},                 // no ">" later: only the "<" goes
-      {"a<#b>c<#d>e", "a#bc<#d>e"},  // one group per step
-      {"<<#a>", "<#a"},              // deleting joins a new "<#", left for the next step
+      {"<#a", "#a"},                // no ">" later: only the "<" goes
+      {"a<#b>c<#d>e", "a#bc<#d>e"}, // one group per step
+      {"<<#a>", "<#a"},             // deleting joins a new "<#", left for the next step
       {"no groups", "no groups"},
       {"<#>", "#"},
   };
@@ -118,12 +118,8 @@ TEST_F(ScannerTest, UnterminatedTagsDropTheRest) {
   struct Case {
     const char *Markup, *Plain;
   } cases[] = {
-      {"a < b", "a "},
-      {"a <b c", "a "},
-      {"a<", "a"},
-      {"a <x> b <", "a  b "},
-      {"<", ""},
-      {"a < b > c", "a  c"}, // "< b >" is a tag like any other
+      {"a < b", "a "},        {"a <b c", "a "}, {"a<", "a"},
+      {"a <x> b <", "a  b "}, {"<", ""},        {"a < b > c", "a  c"}, // "< b >" is a tag like any other
   };
   for (const Case &c : cases)
     EXPECT_EQ(Run(c.Markup, Rect(0, 0, 300, 100)).PlainText, c.Plain) << c.Markup;
@@ -131,8 +127,8 @@ TEST_F(ScannerTest, UnterminatedTagsDropTheRest) {
 
 TEST_F(ScannerTest, UnknownTagsAreConsumedWithoutEffect) {
   Run("a<xyz>b<!-- c -->d<>e</>f<7>g", Rect(0, 0, 300, 100));
-  EXPECT_EQ(Texts(), (std::vector<DrawnText>{
-                         {"a", 1, 0}, {"b", 7, 0}, {"d", 13, 0}, {"e", 19, 0}, {"f", 25, 0}, {"g", 31, 0}}));
+  EXPECT_EQ(Texts(),
+            (std::vector<DrawnText>{{"a", 1, 0}, {"b", 7, 0}, {"d", 13, 0}, {"e", 19, 0}, {"f", 25, 0}, {"g", 31, 0}}));
 }
 
 TEST_F(ScannerTest, MarkupWithNulBytesAndInvalidUtf8LaysOut) {
