@@ -1,12 +1,12 @@
 #include "platform/stringlist.h"
 
-#include <stdexcept>
+#include "platform/sysutils.h"
 
 namespace vesket {
 
 void TStringList::CheckIndex(int index, int limit) const {
   if (index < 0 || index >= limit)
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    throw EListError(index);
 }
 
 const std::string &TStringList::Strings(int index) const {

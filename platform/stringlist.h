@@ -24,7 +24,7 @@ public:
 
   int Count() const { return static_cast<int>(FLines.size()); }
   bool Empty() const { return FLines.empty(); }
-  // The line at index; an index outside 0..Count-1 throws std::out_of_range.
+  // The line at index; an index outside 0..Count-1 raises EListError.
   const std::string &Strings(int index) const;
   const std::string &operator[](int index) const { return Strings(index); }
   const std::vector<std::string> &Lines() const { return FLines; }
