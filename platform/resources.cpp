@@ -3,6 +3,7 @@
 #include "platform/streams.h"
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -51,14 +52,23 @@ void TMemoryResources::AddDirectory(const std::string &dir) {
   fs::directory_iterator it(dir, ec);
   if (ec)
     throw Exception("Cannot read the resource folder \"" + dir + "\": " + ec.message());
+  std::vector<fs::path> files;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec)
       throw Exception("Cannot read the resource folder \"" + dir + "\": " + ec.message());
-    if (!it->is_regular_file(ec))
+    if (it->is_regular_file(ec))
+      files.push_back(it->path());
+  }
+  // In file-name order; of files that share a name ("a.bmp", "a.gif") the
+  // first keeps it.
+  std::sort(files.begin(), files.end(),
+            [](const fs::path &a, const fs::path &b) { return a.filename().string() < b.filename().string(); });
+  for (const fs::path &file : files) {
+    if (FBlocks.contains(UpperName(file.stem().string())))
       continue;
     TMemoryStream bytes;
-    bytes.LoadFromFile(it->path().string());
-    Add(it->path().stem().string(), bytes.Bytes());
+    bytes.LoadFromFile(file.string());
+    Add(file.stem().string(), bytes.Bytes());
   }
 }
 

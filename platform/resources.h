@@ -37,8 +37,8 @@ class TMemoryResources : public TResourceProvider {
 public:
   void Add(std::string_view name, std::vector<std::uint8_t> bytes);
   // Adds every regular file of dir, named by its file name without extension,
-  // upper-cased ("bmpimg.bmp" -> BMPIMG). Raises Exception when dir cannot be
-  // read.
+  // upper-cased ("bmpimg.bmp" -> BMPIMG); of files sharing a name, the first
+  // in file-name order. Raises Exception when dir or a file cannot be read.
   void AddDirectory(const std::string &dir);
   std::optional<TResourceBlock> Find(std::string_view name) override;
   std::size_t Count() const { return FBlocks.size(); }

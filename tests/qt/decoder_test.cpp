@@ -8,6 +8,7 @@
 #include "platform/qt/qt_icons.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,49 @@ TEST(QtIconsTest, FixedNumbersSizesAndStableNumbersForPaths) {
   EXPECT_LT(file, icons.ImageList(false).Count());
   EXPECT_LE(icons.ImageList(false).Count(), count + 1);
   EXPECT_EQ(icons.ImageList(false).Count(), icons.ImageList(true).Count());
+}
+
+// vesket-render with pictures: an image list from a folder (sorted by name,
+// the first one's size: frames.gif, 8 x 4), resources from a folder, and a
+// picture that does not decode ending the run with its message and status 1.
+struct TToolRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+TToolRun RunRender(const QStringList &args, const QByteArray &input) {
+  QProcess process;
+  process.start(QString::fromUtf8(VESKET_RENDER_EXE), args);
+  EXPECT_TRUE(process.waitForStarted(30000));
+  process.write(input);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+          process.readAllStandardError().toStdString()};
+}
+
+TEST(RenderToolPictures, ImagesAndResourcesFolders) {
+  const QString data = QString::fromUtf8(VESKET_TEST_DATA);
+  const TToolRun run =
+      RunRender({"--device", "fixed", "--trace", "--images", data, "--resources", data},
+                R"(<IMG src="idx:3"><IMG src="idx:4"><IMG src="res://pattern" width="20" height="10">)");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "{\"op\":\"image\",\"rect\":[1,0,9,4],\"source\":\"idx:3\"}\n"
+                     "{\"op\":\"image\",\"rect\":[9,0,29,10],\"source\":\"res://pattern\"}\n");
+  EXPECT_NE(run.Err.find("notpicture.txt is not a picture"), std::string::npos) << run.Err;
+}
+
+TEST(RenderToolPictures, DecodingFailureExitsOneWithTheMessage) {
+  const QString data = QString::fromUtf8(VESKET_TEST_DATA);
+  for (const char *device : {"fixed", "qt"}) {
+    const TToolRun run = RunRender({"--device", device, "--resources", data}, R"(a <IMG src="res://NOTPICTURE">)");
+    EXPECT_EQ(run.Status, 1) << device;
+    EXPECT_EQ(run.Err, "vesket-render: Could not load image. Invalid format\n") << device;
+    EXPECT_EQ(run.Out, "") << device;
+  }
+  const TToolRun missing = RunRender({"--resources", "/nonexistent/folder"}, "x");
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Err.find("/nonexistent/folder"), std::string::npos);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "platform/fixed/fixed_device.h"
 #include "platform/qt/qt_device.h"
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_icons.h"
 #include "platform/trace.h"
 #include "tools/render/options.h"
+#include "tools/render/pictures.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -72,9 +74,13 @@ TRenderResult RenderOn(TCanvas &canvas, const TToolOptions &o, const std::string
   canvas.Font().SetStyle(o.FontStyle);
   canvas.Font().SetColor(o.FontColor);
   canvas.Brush().SetColor(o.Background);
-  // Picture sources for "idx:" images and res:// pictures are attached to
-  // o.Render here once the tool takes them.
-  return Render(canvas, markup, o.Bounds, o.Render);
+  // A picture that does not decode raises out of Render; main reports it and
+  // exits with status 1.
+  const std::unique_ptr<TPictureSources> pictures = LoadPictureSources(o.ImagesDir, o.ResourcesDir);
+  TRenderOptions options = o.Render;
+  options.Images = pictures->Images.get();
+  options.Pictures = &pictures->Pictures;
+  return Render(canvas, markup, o.Bounds, options);
 }
 
 // Colours in the trace resolve with the standard scheme, as both devices draw
@@ -114,6 +120,7 @@ int RunQt(const TToolOptions &o, const std::string &markup, char *programName) {
   char *qtArgv[] = {programName, nullptr};
   QGuiApplication app(qtArgc, qtArgv);
   RegisterStandardFonts();
+  InstallQtSystemIcons(); // ssys:/lsys: icons; the fixed device keeps the sizes only
   if (!FontFamilyAvailable(QString::fromStdString(o.FontName)))
     Fail("warning: font \"" + o.FontName + "\" is not installed; Qt draws with \"" +
          QFontInfo(QFont(QString::fromStdString(o.FontName))).family().toStdString() + "\" instead");

@@ -173,6 +173,21 @@ const std::vector<TOption> &Options() {
          o.Render.ScaleImages = true;
          o.Render.ImageScale = f;
        }},
+      {"--images", "DIR",
+       "an image list for idx: sources: the pictures of DIR sorted by name, all of the first one's size",
+       [](TToolOptions &o, const std::string &v) {
+         if (v.empty())
+           BadValue("--images", v, "a folder");
+         o.ImagesDir = v;
+       }},
+      {"--resources", "DIR",
+       "raw-data resources for res:// pictures: each file of DIR, named by its file name without extension, "
+       "upper-cased",
+       [](TToolOptions &o, const std::string &v) {
+         if (v.empty())
+           BadValue("--resources", v, "a folder");
+         o.ResourcesDir = v;
+       }},
       {"--url-color", "C", "URLColor, the colour of anchor text (default clBlue)",
        [](TToolOptions &o, const std::string &v) { o.Render.URLColor = ColorOption("--url-color", v, false); }},
       {"--hover-color", "C", "HoverColor, background of the hover look (default clNone)",

@@ -41,8 +41,10 @@ struct TToolOptions {
   bool Trace = false;
   bool Help = false;
 
-  // Picture sources ("idx:" image lists and res:// resources) join here as
-  // options of their own.
+  // Picture sources: a folder of pictures for "idx:" images (--images) and a
+  // folder of raw-data resources for res:// pictures (--resources).
+  std::string ImagesDir;
+  std::string ResourcesDir;
 };
 
 // A bad command line: the message names the option or value.
