@@ -162,7 +162,7 @@ void TVesket::Notification(TComponent *AComponent, TOperation Operation) {
 
 // Text -----------------------------------------------------------------------
 
-std::string TVesket::GetMarkupText() {
+std::string TVesket::GetMarkupText() const {
   std::string text;
   for (const std::string &line : FHTMLText->Lines())
     text += line;

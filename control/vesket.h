@@ -84,7 +84,7 @@ public:
   TWebPictureCache &PictureCache() { return *FPictureCache; }
 
   // The lines of HTMLText joined with nothing between them.
-  virtual std::string GetMarkupText();
+  virtual std::string GetMarkupText() const;
   // Called by SetHTMLText after copying the lines: repaints.
   virtual void HTMLTextAssigned();
   // RenderMarkup with FocusedIndex always -1 and the picture cache as Pictures.

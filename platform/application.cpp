@@ -35,6 +35,8 @@ TApplicationServices *TApplication::SetServices(TApplicationServices *services) 
   return previous;
 }
 
+bool TApplication::UsingBuiltInServices() const { return FServices == &ConsoleServices(); }
+
 void TApplication::CancelHint() { FServices->CancelHint(); }
 
 void TApplication::ShowException(const std::exception &E) { FServices->ShowMessage(E.what()); }

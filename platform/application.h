@@ -42,6 +42,8 @@ public:
   // must outlive their installation.
   TApplicationServices *SetServices(TApplicationServices *services);
   TApplicationServices &Services() const { return *FServices; }
+  // True while the built-in services are in place.
+  bool UsingBuiltInServices() const;
 
   // Handles reported exceptions instead of showing them.
   TExceptionEvent OnException;

@@ -9,6 +9,9 @@ TControl::TControl(TComponent *AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
   Destroying();
+  if (FHost)
+    FHost->ControlDestroyed();
+  FHost = nullptr;
   if (FParent)
     FParent->RemoveControl(this);
 }

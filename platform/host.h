@@ -40,6 +40,9 @@ public:
 
   // A canvas for measuring outside painting (drawing on it shows nothing).
   virtual TCanvas &MeasureCanvas() = 0;
+
+  // The control is being destroyed: the host must not call it any more.
+  virtual void ControlDestroyed() {}
 };
 
 } // namespace vesket

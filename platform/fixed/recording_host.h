@@ -44,10 +44,10 @@ public:
   TPoint Origin; // screen position of the client's (0, 0)
 
   // Attaches to control (and detaches in the destructor).
-  explicit TRecordingHost(TControl &control) : FControl(control) { control.SetHost(this); }
+  explicit TRecordingHost(TControl &control) : FControl(&control) { control.SetHost(this); }
   ~TRecordingHost() override {
-    if (FControl.Host() == this)
-      FControl.SetHost(nullptr);
+    if (FControl && FControl->Host() == this)
+      FControl->SetHost(nullptr);
   }
   TRecordingHost(const TRecordingHost &) = delete;
   TRecordingHost &operator=(const TRecordingHost &) = delete;
@@ -55,7 +55,8 @@ public:
   // Paints the control on Canvas, with a fresh trace.
   const TTrace &Paint() {
     Device.Trace.Clear();
-    FControl.HostPaint(Canvas);
+    if (FControl)
+      FControl->HostPaint(Canvas);
     return Device.Trace;
   }
   // Moves the recorded cursor to the client point p.
@@ -88,9 +89,10 @@ public:
   TPoint CursorPos() override { return Cursor; }
   TPoint ClientOrigin() override { return Origin; }
   TCanvas &MeasureCanvas() override { return Canvas; }
+  void ControlDestroyed() override { FControl = nullptr; }
 
 private:
-  TControl &FControl;
+  TControl *FControl;
   int FNextTimer = 1;
 };
 
