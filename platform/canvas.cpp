@@ -77,16 +77,21 @@ TFontHandle TCanvas::SelectFont(TFontHandle handle) {
     FSelectedFontRevision = FFont.Revision();
     return previous;
   }
+  ++FRefused;
   return 0; // selecting a bad handle fails and changes nothing
 }
 
 bool TCanvas::DeleteFont(TFontHandle handle) {
   SyncFontSelection();
-  if (handle <= 0 || static_cast<std::size_t>(handle) > FRotated.size())
+  if (handle <= 0 || static_cast<std::size_t>(handle) > FRotated.size()) {
+    ++FRefused;
     return false;
+  }
   TRotated &r = FRotated[static_cast<std::size_t>(handle) - 1];
-  if (!r.Alive || handle == FSelected)
+  if (!r.Alive || handle == FSelected) {
+    ++FRefused;
     return false;
+  }
   r.Alive = false;
   ++FDestroyed;
   return true;

@@ -106,6 +106,8 @@ public:
   int RotatedFontsCreated() const { return FCreated; }
   int RotatedFontsDestroyed() const { return FDestroyed; }
   int RotatedFontsAlive() const { return FCreated - FDestroyed; }
+  // SelectFont and DeleteFont calls refused for a bad, destroyed or selected handle.
+  int RefusedFontCalls() const { return FRefused; }
 
 private:
   struct TRotated {
@@ -135,6 +137,7 @@ private:
   std::uint64_t FSelectedFontRevision = 0;
   int FCreated = 0;
   int FDestroyed = 0;
+  int FRefused = 0;
 };
 
 } // namespace vesket
