@@ -89,7 +89,14 @@ TFontMetrics FaceMetrics(const QFont &font) {
     m.AveCharWidth = std::max(1, qm.horizontalAdvance(QLatin1Char('x')));
   const QRawFont raw = QRawFont::fromFont(font);
   const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
-  const double units = raw.isValid() ? raw.unitsPerEm() : 0;
+  // The design units of the OS/2 values: unitsPerEm of the head table. A face
+  // of bitmap strikes only (fonts-wine's MS Sans Serif) reports its strike
+  // size as QRawFont::unitsPerEm, which would leave usWinAscent unscaled.
+  const QByteArray head = raw.isValid() ? raw.fontTable("head") : QByteArray();
+  const double units =
+      head.size() >= 20 ? (static_cast<unsigned>(static_cast<unsigned char>(head[18])) << 8 |
+                           static_cast<unsigned char>(head[19]))
+                        : 0;
   if (os2.size() >= 78 && units > 0) {
     auto u16 = [&](int at) {
       return static_cast<unsigned>(static_cast<unsigned char>(os2[at])) << 8 | static_cast<unsigned char>(os2[at + 1]);
