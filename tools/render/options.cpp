@@ -99,7 +99,8 @@ const std::vector<TOption> &Options() {
   static const std::vector<TOption> options = {
       {"--size", "WxH", "layout rectangle 0,0,W,H and a W x H image (default 400x300; 1 to 16384 each)",
        [](TToolOptions &o, const std::string &v) {
-         const std::vector<std::string_view> parts = Split(Lower(v), 'x');
+         const std::string lower = Lower(v); // the parts below view into it
+         const std::vector<std::string_view> parts = Split(lower, 'x');
          int w = 0, h = 0;
          if (parts.size() != 2 || !ReadInt(parts[0], w) || !ReadInt(parts[1], h) || w < 1 || h < 1 ||
              w > MaxImageSide || h > MaxImageSide || static_cast<long long>(w) * h > MaxImagePixels)
