@@ -1,0 +1,56 @@
+#pragma once
+// The render fuzz input: 16 bytes choose the bounds, the probe point, the
+// indexes and the flags; the rest is the markup. Shared by the fuzz target and
+// the test that replays kept inputs.
+
+#include "engine/engine.h"
+#include "platform/fixed/fixed_device.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vesket::fuzz {
+
+// Lays the input out on the fixed device; false when the canvas is not as it
+// must be afterwards (its own font selected, no rotated font alive).
+inline bool RunRenderInput(const std::uint8_t *data, std::size_t size) {
+  auto take16 = [&data, &size]() -> int {
+    if (size < 2)
+      return 0;
+    const std::int16_t v = static_cast<std::int16_t>(data[0] | (data[1] << 8));
+    data += 2;
+    size -= 2;
+    return v;
+  };
+  const int width = take16();
+  const int height = take16();
+  const int hitX = take16();
+  const int hitY = take16();
+  const int focused = take16() % 8;
+  const int hover = take16() % 8;
+  const int flags = take16();
+  const int shadow = take16() % 16;
+
+  TFixedDevice device;
+  TCanvas canvas(device);
+  canvas.Font().SetSize(8 + (flags >> 8) % 8);
+  TRenderOptions o;
+  o.HitX = hitX;
+  o.HitY = hitY;
+  o.FocusedIndex = focused;
+  o.HoverIndex = hover;
+  o.ShadowOffset = shadow;
+  o.ProbeOnly = flags & 1;
+  o.SizeOnly = flags & 2;
+  o.ScaleImages = flags & 4;
+  o.KeepColors = flags & 8;
+  o.BlinkVisible = flags & 16;
+  o.HoverOnly = flags & 32;
+  o.ImageScale = (flags & 64) ? 2.5 : 0.5;
+  o.HoverColor = (flags & 128) ? clYellow : clNone;
+  const std::string markup(reinterpret_cast<const char *>(data), size);
+  Render(canvas, markup, Rect(0, 0, width, height), o);
+  return canvas.SelectedFont() == 0 && canvas.RotatedFontsAlive() == 0;
+}
+
+} // namespace vesket::fuzz
