@@ -51,6 +51,19 @@ int VesketWidget::heightForWidth(int width) const {
   return 2 * FVesket->FrameInset() + self.FVesket->TextExtent(width).cy;
 }
 
+void VesketWidget::InvalidateRect(const TRect &r, bool erase) {
+  TQtHost::InvalidateRect(r, erase);
+  // Property setters repaint the whole label; those that change the font or
+  // the frames change the size the text needs.
+  const int inset = FVesket->FrameInset();
+  const std::uint64_t font = FVesket->Font().Revision();
+  if (inset != FMeasuredInset || font != FMeasuredFont) {
+    FMeasuredInset = inset;
+    FMeasuredFont = font;
+    updateGeometry();
+  }
+}
+
 void VesketWidget::ApplyControlBounds() {
   // The label sits at (0, 0) of its window, which is this widget; only its
   // size can differ from the widget's, when it sized itself.

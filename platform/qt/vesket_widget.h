@@ -12,6 +12,7 @@
 // both measured (SizeOnly) with the label's font, frames included. The label
 // stands inside a parent window object of its own (ParentWindow()), whose
 // Color, Font and ShowHint it follows while its Parent* properties are true.
+// A change of the text, the font or the frames asks the layout again.
 // When the label sizes itself (AutoSizing), the widget follows: it resizes
 // itself when no layout manages it, and otherwise asks its layout again.
 
@@ -19,6 +20,7 @@
 #include "platform/qt/qt_host.h"
 #include "platform/wincontrol.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace vesket {
@@ -39,6 +41,8 @@ public:
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
+  void InvalidateRect(const TRect &r, bool erase) override;
+
 protected:
   void ApplyControlBounds() override;
   void WidgetGeometryChanged() override;
@@ -46,6 +50,9 @@ protected:
 private:
   std::unique_ptr<TWinControl> FWindow;
   std::unique_ptr<TVesket> FVesket;
+  // What the size hint was last measured with, besides the text.
+  int FMeasuredInset = -1;
+  std::uint64_t FMeasuredFont = 0;
 };
 
 } // namespace vesket

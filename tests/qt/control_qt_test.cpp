@@ -336,13 +336,26 @@ TEST(VesketWidgetTest, SizeHintAndHeightForWidthComeFromTheText) {
   EXPECT_GT(label->heightForWidth(hint.width() / 3), 2 * lineHeight);
   EXPECT_TRUE(label->hasHeightForWidth());
 
-  // More text asks for more room.
+  // More text, a larger font or wider frames ask for more room, and the layout hears of it.
   label->Vesket().HTMLText().Add(" eleven twelve");
   EXPECT_GT(label->sizeHint().width(), hint.width());
+  window.show();
+  Settle();
+  // The layout caches what it asked; only a notice from the label makes it ask again.
+  const QSize before = layout->sizeHint();
+  TFont big = label->Vesket().Font();
+  big.SetHeight(2 * big.Height());
+  label->Vesket().SetFont(big);
+  Settle();
+  const QSize withBigFont = layout->sizeHint();
+  EXPECT_GT(withBigFont.height(), before.height());
+  EXPECT_GT(withBigFont.width(), before.width());
+  label->Vesket().SetBorderWidth(10);
+  Settle();
+  EXPECT_EQ(layout->sizeHint(), withBigFont + QSize(16, 16));
 
   // The layout gives the label its place, and the control follows the widget.
   window.resize(300, 200);
-  window.show();
   Settle();
   EXPECT_EQ(label->Vesket().Width(), label->width());
   EXPECT_EQ(label->Vesket().Height(), label->height());
