@@ -186,6 +186,10 @@ TQtDevice::TFontEntry &TQtDevice::Entry(const TFont &font) {
   f.setItalic((font.Style() & fsItalic) != 0);
   f.setUnderline((font.Style() & fsUnderline) != 0);
   f.setStrikeOut((font.Style() & fsStrikeOut) != 0);
+  // Text is laid out glyph by glyph as the platform's DrawText does: no
+  // ligatures and no kerning. fonts-wine's MS Sans Serif would otherwise turn
+  // the "TM" of "HTML" into a trademark sign.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   int pixels = std::min(font.PixelHeight(), MaxPixelSize);
   f.setPixelSize(pixels);
   TFontMetrics metrics = FaceMetrics(f);
