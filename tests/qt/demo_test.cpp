@@ -308,6 +308,8 @@ TEST_F(DemoForm, TheWindowFontFillsTheLabelsHeightOfOneLine) {
   TCanvas &canvas = Form.Label1.Canvas();
   canvas.Font().Assign(Form.Font());
   EXPECT_EQ(canvas.TextHeight("Demo"), 13);
+  // Glyph by glyph, as the title "... HTML ..." needs: the face would join "TM".
+  EXPECT_EQ(canvas.TextWidth("HTML"), canvas.TextWidth("HT") + canvas.TextWidth("ML"));
 }
 
 TEST_F(DemoForm, LabelPropertiesAreThoseOfTheForm) {
