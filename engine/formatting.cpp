@@ -22,64 +22,79 @@ void RemoveStyle(TLine &L, TFontStyles bit) {
 // ---------------------------------------------------------------------------
 // Rotation bookkeeping.
 //
-// E.RotatedFonts is a chain: each font replaced the one before it when it was
-// selected, and the first replaced the canvas's own font (handle 0). While the
-// last font of the chain is selected, a </R selects the one before it (what
-// the last <R replaced, E.RotatedOldFont) and destroys the last. A change of
-// the canvas font makes the canvas select its own font again; from then on no
-// font of the chain is selected and none may be selected again (each was made
-// from the font as it was), so the chain is dead: a </R then only destroys its
-// last font, and a new <R destroys the whole dead chain before it starts a new
-// one. Fonts are destroyed only when they are not selected, each exactly once.
+// E.RotatedEscapements holds the open rotations, outermost first. Only the
+// innermost one has a font: E.RotatedFonts holds that one font, selected past
+// the canvas font, or nothing when no rotation is open. A </R makes the font of
+// the next outer rotation (the canvas font is unchanged since the inner one was
+// made, so it is the same font) and destroys the inner one, or, after the
+// outermost, selects again what the outermost <R replaced (E.RotatedOldFont,
+// the canvas's own font) and destroys the last font. So a call holds at most
+// one rotated font at a time however deep the rotations nest.
+//
+// A change of the canvas font makes the canvas select its own font again; the
+// rotations are then over (none of their fonts may be selected again, each was
+// made from the font as it was): the font is destroyed and the rotations
+// forgotten at the next <R, </R or line end. A </R with no rotation open
+// selects and destroys nothing. Fonts are destroyed only when not selected,
+// each exactly once.
 //
 // A rotation in effect at the end of a line continues on the next line of the
-// same pass: the line's fonts are destroyed at its end and made again, from
+// same pass: the line's font is destroyed at its end and made again, from
 // that pass's font, at the start of its next line (E.MeasureRotations and
 // E.DrawRotations keep the escapements in between). So both passes of a line
 // start from the rotation the previous line left in that pass, and the
-// measuring pass's rotation never leaks into the drawing of words before an
-// <R (RotationTest.WordsBeforeTheTagAreNotTurned).
+// measuring pass's rotation never reaches the drawing of words before an <R
+// (RotationTest.EverySequenceEndsWithTheCanvasFontAndNoFontLeft).
 
-bool ChainAlive(const TEngine &E) {
-  return !E.RotatedFonts.empty() && E.Canvas.SelectedFont() == E.RotatedFonts.back();
+bool RotationAlive(TEngine &E) { return !E.RotatedFonts.empty() && E.Canvas.SelectedFont() == E.RotatedFonts.back(); }
+
+// Destroys the rotation's font, which must not be selected, and forgets the
+// open rotations.
+void ForgetRotations(TEngine &E) {
+  for (const TFontHandle font : E.RotatedFonts)
+    E.Canvas.DeleteFont(font);
+  E.RotatedFonts.clear();
+  E.RotatedEscapements.clear();
 }
 
-void DestroyLast(TEngine &E) {
-  E.Canvas.DeleteFont(E.RotatedFonts.back());
-  E.RotatedFonts.pop_back();
-  E.RotatedEscapements.pop_back();
-}
-
-// Destroys a dead chain (none of its fonts is selected).
-void DropDeadChain(TEngine &E) {
-  while (!E.RotatedFonts.empty())
-    DestroyLast(E);
-  E.RotatedOldFont = 0;
-}
-
-// RotateFont: a font made from the canvas font, turned by escapement tenths of
-// a degree counter-clockwise, selected past the canvas font.
-void RotateFont(TEngine &E, int escapement) {
-  if (!E.RotatedFonts.empty() && !ChainAlive(E))
-    DropDeadChain(E);
+// Selects a font made from the canvas font and turned by escapement, and
+// destroys the rotated font it replaces, if any.
+void SelectTurnedFont(TEngine &E, int escapement) {
   const TFontHandle font = E.Canvas.CreateRotatedFont(escapement);
+  const TFontHandle replaced = E.Canvas.SelectFont(font);
+  if (E.RotatedFonts.empty()) {
+    E.RotatedOldFont = replaced;
+  } else {
+    E.Canvas.DeleteFont(E.RotatedFonts.back());
+    E.RotatedFonts.pop_back();
+  }
   E.RotatedFonts.push_back(font);
-  E.RotatedEscapements.push_back(escapement);
-  E.RotatedOldFont = E.Canvas.SelectFont(font);
 }
 
-// RestoreRotatedFont: ends the innermost rotation. Without an open rotation
-// (a </R with no <R before it) nothing is selected or destroyed.
+// RotateFont: turns the following glyphs by escapement tenths of a degree
+// counter-clockwise.
+void RotateFont(TEngine &E, int escapement) {
+  if (!E.RotatedEscapements.empty() && !RotationAlive(E))
+    ForgetRotations(E);
+  SelectTurnedFont(E, escapement);
+  E.RotatedEscapements.push_back(escapement);
+}
+
+// RestoreRotatedFont: ends the innermost rotation.
 void RestoreRotatedFont(TEngine &E) {
-  if (E.RotatedFonts.empty())
+  if (E.RotatedEscapements.empty())
     return;
-  if (ChainAlive(E)) {
-    E.Canvas.SelectFont(E.RotatedOldFont);
-    DestroyLast(E);
-    E.RotatedOldFont = E.RotatedFonts.size() >= 2 ? E.RotatedFonts[E.RotatedFonts.size() - 2] : 0;
-  } else {
-    DestroyLast(E);
+  if (!RotationAlive(E)) {
+    ForgetRotations(E);
+    return;
   }
+  E.RotatedEscapements.pop_back();
+  if (!E.RotatedEscapements.empty()) {
+    SelectTurnedFont(E, E.RotatedEscapements.back());
+    return;
+  }
+  E.Canvas.SelectFont(E.RotatedOldFont);
+  ForgetRotations(E);
 }
 
 std::vector<int> &CarriedRotations(TEngine &E) { return E.MeasuringPass ? E.MeasureRotations : E.DrawRotations; }
@@ -92,27 +107,27 @@ int EscapementOf(int degrees) { return static_cast<int>((static_cast<long long>(
 
 void BeginLineRotations(TLine &L) {
   TEngine &E = L.E;
-  const std::vector<int> carried = CarriedRotations(E);
-  for (int escapement : carried)
-    RotateFont(E, escapement);
+  std::vector<int> &carried = CarriedRotations(E);
+  if (carried.empty())
+    return;
+  SelectTurnedFont(E, carried.back());
+  E.RotatedEscapements = std::move(carried);
+  carried.clear();
 }
 
 void EndLineRotations(TLine &L) {
   TEngine &E = L.E;
   std::vector<int> &carried = CarriedRotations(E);
-  if (ChainAlive(E))
-    carried = E.RotatedEscapements;
-  else
-    carried.clear();
+  carried.clear();
+  if (RotationAlive(E))
+    carried = std::move(E.RotatedEscapements);
   ReleaseRotations(E);
 }
 
 void ReleaseRotations(TEngine &E) {
-  if (E.RotatedFonts.empty())
-    return;
-  if (ChainAlive(E))
+  if (RotationAlive(E))
     E.Canvas.SelectFont(0);
-  DropDeadChain(E);
+  ForgetRotations(E);
 }
 
 // ---------------------------------------------------------------------------

@@ -69,7 +69,7 @@ struct TEngine {
   int Alignment = 0;
   TFontHandle RotatedOldFont = 0;
   std::vector<TFontHandle> RotatedFonts; // rotated fonts created and not yet destroyed
-  std::vector<int> RotatedEscapements;   // escapement of each of RotatedFonts (formatting.cpp)
+  std::vector<int> RotatedEscapements;   // open rotations, outermost first (formatting.cpp)
   // Escapements of the rotations in effect when the previous line of each pass
   // ended, outermost first; the next line of that pass opens them again.
   std::vector<int> MeasureRotations, DrawRotations;

@@ -49,12 +49,20 @@ TFontHandle TCanvas::SelectedFont() {
   return FSelected;
 }
 
+TCanvas::TRotated *TCanvas::FindRotated(TFontHandle handle) {
+  if (handle <= 0)
+    return nullptr;
+  for (TRotated &r : FRotated)
+    if (r.Handle == handle)
+      return &r;
+  return nullptr;
+}
+
 const TFont &TCanvas::DrawingFont(int &escapement) {
   SyncFontSelection();
-  if (FSelected != 0) {
-    const TRotated &r = FRotated[static_cast<std::size_t>(FSelected) - 1];
-    escapement = r.Escapement;
-    return r.Font;
+  if (const TRotated *r = FindRotated(FSelected)) {
+    escapement = r->Escapement;
+    return r->Font;
   }
   escapement = 0;
   return FFont;
@@ -62,17 +70,22 @@ const TFont &TCanvas::DrawingFont(int &escapement) {
 
 TFontHandle TCanvas::CreateRotatedFont(int escapement) {
   int dummy = 0;
-  TRotated r{DrawingFont(dummy), escapement, true};
+  TRotated r{0, DrawingFont(dummy), escapement};
+  // Handles count up; after the largest one they start again at 1, skipping
+  // any still alive.
+  do {
+    r.Handle = FNextHandle;
+    FNextHandle = FNextHandle == 2147483647 ? 1 : FNextHandle + 1;
+  } while (FindRotated(r.Handle) != nullptr);
   FRotated.push_back(std::move(r));
   ++FCreated;
-  return static_cast<TFontHandle>(FRotated.size());
+  return FRotated.back().Handle;
 }
 
 TFontHandle TCanvas::SelectFont(TFontHandle handle) {
   SyncFontSelection();
-  TFontHandle previous = FSelected;
-  if (handle == 0 ||
-      (handle > 0 && static_cast<std::size_t>(handle) <= FRotated.size() && FRotated[handle - 1].Alive)) {
+  const TFontHandle previous = FSelected;
+  if (handle == 0 || FindRotated(handle) != nullptr) {
     FSelected = handle;
     FSelectedFontRevision = FFont.Revision();
     return previous;
@@ -83,16 +96,12 @@ TFontHandle TCanvas::SelectFont(TFontHandle handle) {
 
 bool TCanvas::DeleteFont(TFontHandle handle) {
   SyncFontSelection();
-  if (handle <= 0 || static_cast<std::size_t>(handle) > FRotated.size()) {
+  TRotated *r = FindRotated(handle);
+  if (r == nullptr || handle == FSelected) {
     ++FRefused;
     return false;
   }
-  TRotated &r = FRotated[static_cast<std::size_t>(handle) - 1];
-  if (!r.Alive || handle == FSelected) {
-    ++FRefused;
-    return false;
-  }
-  r.Alive = false;
+  FRotated.erase(FRotated.begin() + (r - FRotated.data()));
   ++FDestroyed;
   return true;
 }

@@ -99,22 +99,25 @@ public:
   // handle it replaced. A change of the canvas font makes the canvas select its
   // own font again (handle 0). DeleteFont destroys a rotated font; it refuses
   // (returns false) handle 0, an unknown or destroyed handle, and a selected one.
+  // The canvas keeps only the fonts alive, so a canvas that lives long and
+  // rotates often does not grow; handles are not reused until the counter wraps.
   TFontHandle CreateRotatedFont(int escapement);
   TFontHandle SelectFont(TFontHandle handle);
   bool DeleteFont(TFontHandle handle);
   TFontHandle SelectedFont();
-  int RotatedFontsCreated() const { return FCreated; }
-  int RotatedFontsDestroyed() const { return FDestroyed; }
-  int RotatedFontsAlive() const { return FCreated - FDestroyed; }
+  long long RotatedFontsCreated() const { return FCreated; }
+  long long RotatedFontsDestroyed() const { return FDestroyed; }
+  long long RotatedFontsAlive() const { return FCreated - FDestroyed; }
   // SelectFont and DeleteFont calls refused for a bad, destroyed or selected handle.
-  int RefusedFontCalls() const { return FRefused; }
+  long long RefusedFontCalls() const { return FRefused; }
 
 private:
   struct TRotated {
+    TFontHandle Handle = 0;
     TFont Font;
     int Escapement = 0;
-    bool Alive = false;
   };
+  TRotated *FindRotated(TFontHandle handle);
   void ApplyBrush();
   void SyncFontSelection();
   const TFont &DrawingFont(int &escapement);
@@ -132,12 +135,13 @@ private:
   std::uint64_t FBrushRevisionApplied = ~std::uint64_t{0};
   std::optional<TRect> FClip;
 
-  std::vector<TRotated> FRotated; // handle n is FRotated[n - 1]
+  std::vector<TRotated> FRotated; // the rotated fonts alive, oldest first
+  TFontHandle FNextHandle = 1;
   TFontHandle FSelected = 0;
   std::uint64_t FSelectedFontRevision = 0;
-  int FCreated = 0;
-  int FDestroyed = 0;
-  int FRefused = 0;
+  long long FCreated = 0;
+  long long FDestroyed = 0;
+  long long FRefused = 0;
 };
 
 } // namespace vesket

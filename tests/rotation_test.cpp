@@ -3,6 +3,7 @@
 
 #include "engine_fixture.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace vesket;
@@ -126,6 +127,49 @@ TEST_F(RotationTest, SizeOnlyAndProbeOnlyLeaveNoFontEither) {
   Run(R"(<R a="90">a <R a="10">b c)", Rect(0, 0, 16, 200), o);
   EXPECT_TRUE(Device.Trace.Ops.empty());
   ExpectCleanBookkeeping("ProbeOnly");
+}
+
+namespace {
+
+// Notes how many rotated fonts the canvas holds whenever a word is drawn.
+class CountingDevice : public TFixedDevice {
+public:
+  const TCanvas *Canvas = nullptr;
+  long long MostAlive = 0;
+  void DrawText(const TTextRun &run) override {
+    MostAlive = std::max(MostAlive, Canvas->RotatedFontsAlive());
+    TFixedDevice::DrawText(run);
+  }
+};
+
+} // namespace
+
+// Deeply nested rotations keep one font at a time, and the fonts made grow
+// with the tags and lines, not with the depth times the lines.
+TEST(RotationDepth, NestedRotationsHoldOneFontAtATime) {
+  CountingDevice device;
+  TCanvas canvas(device);
+  device.Canvas = &canvas;
+  std::string markup;
+  for (int i = 0; i < 400; ++i)
+    markup += "<R a=\"" + std::to_string(i) + "\">w ";
+  for (int i = 0; i < 400; ++i)
+    markup += "</R>v ";
+  // 800 words of 12 pixels, 8 a line: 100 lines.
+  const TRenderResult r = Render(canvas, markup, Rect(0, 0, 100, 100000));
+  EXPECT_EQ(r.ExtentY, 100 * 13);
+  EXPECT_EQ(device.MostAlive, 1);
+  EXPECT_EQ(canvas.RotatedFontsAlive(), 0);
+  EXPECT_EQ(canvas.RefusedFontCalls(), 0);
+  EXPECT_LE(canvas.RotatedFontsCreated(), 2 * (800 + 100));
+  // The closing tags end the rotations one by one: the last w turns by 399
+  // degrees (39), the first v by 398 (38), and the last v is level.
+  const auto texts = device.Trace.Texts();
+  ASSERT_EQ(texts.size(), 800u);
+  EXPECT_EQ(texts[399]->Escapement, 390);
+  EXPECT_EQ(texts[400]->Escapement, 380);
+  EXPECT_EQ(texts[798]->Escapement, 0);
+  EXPECT_EQ(texts[799]->Escapement, 0);
 }
 
 namespace {
