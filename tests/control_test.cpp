@@ -5,6 +5,7 @@
 // 13 high, characters 6 wide, lines start one pixel right of the layout rectangle.
 
 #include "control/vesket.h"
+#include "fake_pictures.h"
 #include "pictures/webpicture_cache.h"
 #include "platform/application.h"
 #include "platform/fixed/recording_host.h"
@@ -358,7 +359,7 @@ TEST_F(ControlTest, HitTestFindsAnchorsExactlyWherePaintDrewThem) {
       {bvRaised, bvNone, 1, 2, bsNone, tvaBottom},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Outer << c.Inner << c.BevelWidth << c.BorderWidth << c.Style << c.VAlign);
+    SCOPED_TRACE(::testing::Message() << c.Outer << c.Inner << c.BevelWidth << c.BorderWidth << c.Style << c.VAlign);
     V.SetBevelOuter(c.Outer);
     V.SetBevelInner(c.Inner);
     V.SetBevelWidth(c.BevelWidth);
@@ -427,7 +428,7 @@ TEST_F(ControlTest, LayoutRectangleInsetsForBevelsAndBorders) {
   };
   SetText("x");
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "expected inset " << c.Inset);
+    SCOPED_TRACE(::testing::Message() << "expected inset " << c.Inset);
     V.SetBevelOuter(c.Outer);
     V.SetBevelInner(c.Inner);
     V.SetBevelWidth(c.BevelWidth);
@@ -582,7 +583,7 @@ TEST_F(ControlTest, VerticalAlignment) {
   };
   SetText("x");
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.VAlign << " height " << c.Height);
+    SCOPED_TRACE(::testing::Message() << c.VAlign << " height " << c.Height);
     V.SetVAlignment(c.VAlign);
     V.SetHeight(c.Height);
     V.SetBorderStyle(c.Style);
@@ -787,6 +788,42 @@ TEST_F(ControlTest, AnEngineFailureEndsPaintAndReachesTheApplicationOnce) {
   Application().OnException = nullptr;
   EXPECT_EQ(handled, std::vector<std::string>{"c: Could not load image"});
   EXPECT_EQ(Services.Messages.size(), 1u);
+}
+
+// A picture that does not decode: the first paint (or mouse move) that loads
+// it fails once, the cache keeps the failed picture, and the label draws
+// without it until its text changes.
+TEST_F(ControlTest, APictureThatDoesNotDecodeFailsOncePerText) {
+  vesket::testing::TPictureServices pictures;
+  pictures.Resources->Add("BAD", {'j', 'u', 'n', 'k'});
+  SetText(R"(before <IMG src="res://BAD"> after)");
+  auto paint = [&] {
+    try {
+      Host.Paint();
+    } catch (...) {
+      Application().HandleException(&V);
+    }
+  };
+  paint();
+  EXPECT_EQ(Services.Messages, std::vector<std::string>{"Could not load image. Invalid format"});
+  paint();
+  V.MouseMove(0, 5, 5);
+  EXPECT_EQ(Services.Messages.size(), 1u);
+  ASSERT_NE(Drawn("after"), nullptr);
+  EXPECT_EQ(V.PictureCache().Count(), 1);
+
+  // A new text loads its pictures again; here the mouse is the first to meet it.
+  V.HTMLText().Add(" more");
+  EXPECT_EQ(V.PictureCache().Count(), 0);
+  try {
+    V.MouseMove(0, 5, 5);
+  } catch (...) {
+    Application().HandleException(&V);
+  }
+  paint();
+  EXPECT_EQ(Services.Messages.size(), 2u);
+  EXPECT_NE(Drawn("more"), nullptr);
+  EXPECT_EQ(pictures.Decoder->Calls, 2);
 }
 
 TEST_F(ControlTest, BlinkingRunsATimerOnlyWhileTheMarkupHoldsABlinkTag) {
