@@ -439,9 +439,11 @@ void TQtHost::ShowHintFor(const QPoint &pos, const QPoint &globalPos) {
   }
   const QString text = QString::fromUtf8(info.HintStr.c_str());
   const QPoint hintPos(info.HintPos.X, info.HintPos.Y);
-  // The hint stays valid while the cursor is over the control, but must be
-  // asked for again when it moves, so that another anchor's href can show.
-  QToolTip::showText(globalPos, text, this, QRect(pos, QSize(1, 1)));
+  // The hint stays while the cursor is inside CursorRect (the whole control
+  // unless the control narrowed it); a control that wants another hint there
+  // cancels this one through the application.
+  const TRect &c = info.CursorRect;
+  QToolTip::showText(globalPos, text, this, QRect(QPoint(c.Left, c.Top), QPoint(c.Right - 1, c.Bottom - 1)));
   if (info.HintPos == defaultPos)
     return;
   // Qt puts a tooltip below and right of the cursor; a position the control

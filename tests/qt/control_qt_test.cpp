@@ -160,9 +160,15 @@ TEST_F(ControlQtTest, TooltipShowsTheHrefTenPixelsRightOfAndAboveTheCursor) {
   ASSERT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), "the label");
 
-  // Entering an anchor cancels the hint that shows (Qt hides it after a short delay).
+  // The hint stays while the mouse moves over the label; entering an anchor
+  // cancels it through the application (Qt hides it after a short delay).
+  Send(QEvent::MouseMove, OffLinks() + QPoint(-5, 0));
+  Wait(500);
+  EXPECT_TRUE(QToolTip::isVisible());
+  InstallQtServices();
   Send(QEvent::MouseMove, p);
-  EXPECT_EQ(Services.HintCancels, 1);
+  Application().SetServices(&Services);
+  SetLinkOpener(&Opener);
   Wait(500);
   EXPECT_FALSE(QToolTip::isVisible());
 
