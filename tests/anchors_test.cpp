@@ -220,6 +220,12 @@ TEST_F(AnchorsTest, ProbeTable) {
        Rect(1, 13, 13, 26)},
       {"anchor without closing tag", R"(ab <A href="n">cd)", 400, 22, 6, true, "n", -1, callerRect},
       {"bare anchor", "ab <A>cd</A>", 400, 22, 6, true, "", 1, Rect(19, 0, 31, 13)},
+      // Right-aligned, the line is drawn at 88..100: only where it is drawn is it hit,
+      // not at its unshifted place 1..13.
+      {"right-aligned anchor where it is drawn", R"(<P align="right"><A href="r">ab</A>)", 100, 90, 6, true, "r", 1,
+       Rect(88, 0, 100, 13)},
+      {"right-aligned anchor's unshifted place", R"(<P align="right"><A href="r">ab</A>)", 100, 5, 6, false, "caller",
+       -1, callerRect},
   };
   for (const Case &c : cases) {
     TRenderOptions o;
