@@ -41,7 +41,7 @@ public:
 
   void SetName(const std::string &name);
   // Size in points. 0 means the device's default size, a negative size is a
-  // height in pixels (see docs/markup.md, FONT size).
+  // height in pixels (see docs/markup-formatting.md, FONT size).
   void SetSize(int points);
   void SetHeight(int pixels);
   void SetStyle(TFontStyles style);
