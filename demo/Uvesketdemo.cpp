@@ -6,6 +6,7 @@
 #include "platform/sysutils.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
@@ -119,8 +120,8 @@ void TStatusBar::SetSimpleText(const std::string &value) {
 TForm1::TForm1()
     : ImageList2(16, 16, this), Label1(this), mainlabel(this), sublabel(this), Label2(this),
       FWindow(std::make_unique<QWidget>()) {
-  TheForm1 = this;
   CreateControls();
+  TheForm1 = this;
   FormCreate(this);
 }
 
@@ -220,6 +221,10 @@ void TForm1::CreateControls() {
   StatusBar1 = new TStatusBar(FWindow.get());             // owned by the window
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setGeometry(0, 244, 380, 19);
+  QFont statusFont(QString::fromStdString(Font().Name()));
+  statusFont.setPixelSize(Font().PixelHeight());
+  statusFont.setStyleStrategy(QFont::PreferNoShaping);
+  StatusBar1->setFont(statusFont); // the form's font
 
   for (TComponent *component :
        {static_cast<TComponent *>(&Label1), static_cast<TComponent *>(&mainlabel), static_cast<TComponent *>(&sublabel),
