@@ -27,14 +27,8 @@ void TMarkup::Consume(std::size_t n) {
 }
 
 void TMarkup::Clear() {
-  FBuf.clear();
-  FPos = 0;
-  FHashFrom = 0;
-  FGroupAt = std::string_view::npos;
-  FGtFrom = 0;
-  FNoGt = false;
-  FNoHash = true;
-  FOwed = 0;
+  Assign(std::string());
+  FNoHash = true; // nothing left to rewrite
 }
 
 void TMarkup::Assign(std::string text) {

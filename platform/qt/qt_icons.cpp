@@ -1,5 +1,7 @@
 #include "platform/qt/qt_icons.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QStyle>
 
 #include <memory>
+#include <optional>
 
 namespace vesket {
 
@@ -37,50 +40,40 @@ TPixmap Render(const QIcon &icon, int size) {
   return out;
 }
 
-QIcon StandardIcon(TStandardIcon which) {
-  if (HaveWidgets()) {
-    QFileIconProvider provider;
-    switch (which) {
-    case siFile:
-      return provider.icon(QAbstractFileIconProvider::File);
-    case siFolder:
-      return provider.icon(QAbstractFileIconProvider::Folder);
-    case siFolderOpen:
-      return QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-    case siDrive:
-      return provider.icon(QAbstractFileIconProvider::Drive);
-    case siComputer:
-      return provider.icon(QAbstractFileIconProvider::Computer);
-    case siDesktop:
-      return provider.icon(QAbstractFileIconProvider::Desktop);
-    case siTrash:
-      return provider.icon(QAbstractFileIconProvider::Trashcan);
-    case siNetwork:
-      return provider.icon(QAbstractFileIconProvider::Network);
-    default:
-      return {};
-    }
-  }
-  QAbstractFileIconProvider provider; // the icon theme only
+// The provider's icon type for a standard icon; the open folder has none.
+std::optional<QAbstractFileIconProvider::IconType> ProviderType(TStandardIcon which) {
   switch (which) {
   case siFile:
-    return provider.icon(QAbstractFileIconProvider::File);
+    return QAbstractFileIconProvider::File;
   case siFolder:
-  case siFolderOpen:
-    return provider.icon(QAbstractFileIconProvider::Folder);
+    return QAbstractFileIconProvider::Folder;
   case siDrive:
-    return provider.icon(QAbstractFileIconProvider::Drive);
+    return QAbstractFileIconProvider::Drive;
   case siComputer:
-    return provider.icon(QAbstractFileIconProvider::Computer);
+    return QAbstractFileIconProvider::Computer;
   case siDesktop:
-    return provider.icon(QAbstractFileIconProvider::Desktop);
+    return QAbstractFileIconProvider::Desktop;
   case siTrash:
-    return provider.icon(QAbstractFileIconProvider::Trashcan);
+    return QAbstractFileIconProvider::Trashcan;
   case siNetwork:
-    return provider.icon(QAbstractFileIconProvider::Network);
+    return QAbstractFileIconProvider::Network;
   default:
-    return {};
+    return std::nullopt;
   }
+}
+
+QIcon StandardIcon(TStandardIcon which) {
+  if (HaveWidgets()) {
+    if (which == siFolderOpen)
+      return QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    QFileIconProvider provider;
+    const auto type = ProviderType(which);
+    return type ? provider.icon(*type) : QIcon();
+  }
+  // The icon theme only; the open folder shows as a folder there.
+  QAbstractFileIconProvider provider;
+  const auto type = ProviderType(which == siFolderOpen ? siFolder : which);
+  return type ? provider.icon(*type) : QIcon();
 }
 
 } // namespace
