@@ -3,9 +3,9 @@
 namespace vesket::bench {
 
 std::string MixedArticle(int words) {
-  static const char *const vocabulary[] = {"lorem", "ipsum", "dolor",  "sit",     "amet",   "consectetur",
-                                           "adipiscing", "elit", "sed", "do",     "eiusmod", "tempor",
-                                           "incididunt", "ut",   "labore", "et",   "dolore", "magna"};
+  static const char *const vocabulary[] = {"lorem",      "ipsum", "dolor",  "sit", "amet",    "consectetur",
+                                           "adipiscing", "elit",  "sed",    "do",  "eiusmod", "tempor",
+                                           "incididunt", "ut",    "labore", "et",  "dolore",  "magna"};
   std::string out;
   out.reserve(static_cast<std::size_t>(words) * 12);
   unsigned seed = 12345;

@@ -6,14 +6,14 @@
 #include "engine/tags.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vesket {
 
 namespace {
 
 constexpr unsigned MeasureFlags = DT_NOPREFIX | DT_CALCRECT | DT_EXTERNALLEADING | DT_EXPANDTABS;
-constexpr unsigned DrawFlags =
-    DT_NOPREFIX | DT_EXTERNALLEADING | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_BOTTOM;
+constexpr unsigned DrawFlags = DT_NOPREFIX | DT_EXTERNALLEADING | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | DT_BOTTOM;
 constexpr unsigned AdvanceFlags = DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_EXTERNALLEADING | DT_EXPANDTABS;
 
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -128,11 +128,69 @@ void DispatchClosing(TLine &L) {
   }
 }
 
+// Appends word to out with its entities decoded.
+void AppendDecoded(std::string_view word, std::string &out) {
+  std::size_t i = 0;
+  while (i < word.size()) {
+    const std::size_t amp = word.find('&', i);
+    out.append(word.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
+    if (amp == std::string_view::npos)
+      break;
+    const std::string_view rest = word.substr(amp);
+    if (StartsWithNoCase(rest, "&lt;")) {
+      out += '<';
+      i = amp + 4;
+    } else if (StartsWithNoCase(rest, "&gt;")) {
+      out += '>';
+      i = amp + 4;
+    } else if (StartsWithNoCase(rest, "&amp;")) {
+      out += '&';
+      i = amp + 5;
+    } else if (StartsWithNoCase(rest, "&quot;")) {
+      out += '"';
+      i = amp + 6;
+    } else {
+      out += '&';
+      i = amp + 1;
+    }
+  }
+}
+
+// What the words of one line procedure call share, so that laying out a word
+// allocates nothing: the buffer for words with entities, and the width of a
+// blank in the canvas font as it was when last measured.
+struct TWordScratch {
+  std::string Decoded;
+  bool SpaceKnown = false;
+  std::uint64_t SpaceRevision = 0;
+  int SpaceWidth = 0;
+};
+
+// The word as displayed: the raw word itself unless it holds an entity.
+std::string_view Displayed(std::string_view rawWord, TWordScratch &scratch) {
+  if (rawWord.find('&') == std::string_view::npos)
+    return rawWord;
+  scratch.Decoded.clear();
+  AppendDecoded(rawWord, scratch.Decoded);
+  return scratch.Decoded;
+}
+
+// The width of a blank in the canvas font; measured again only after the
+// font changed (its revision counts every change).
+int SpaceWidth(TCanvas &C, TWordScratch &scratch) {
+  if (!scratch.SpaceKnown || scratch.SpaceRevision != C.Font().Revision()) {
+    scratch.SpaceWidth = C.TextWidth(" ");
+    scratch.SpaceRevision = C.Font().Revision();
+    scratch.SpaceKnown = true;
+  }
+  return scratch.SpaceWidth;
+}
+
 // Measures, draws or probes one word; then decides whether it fits.
-void LayOutWord(TLine &L, std::string_view rawWord) {
+void LayOutWord(TLine &L, std::string_view rawWord, TWordScratch &scratch) {
   TEngine &E = L.E;
   TCanvas &C = L.Canvas;
-  const std::string display = DecodeEntities(rawWord);
+  const std::string_view display = Displayed(rawWord, scratch);
 
   // Word metrics, in both modes.
   const int h = C.TextHeight(display);
@@ -186,11 +244,11 @@ void LayOutWord(TLine &L, std::string_view rawWord) {
   const long long W = static_cast<long long>(L.LineRect.Right) - L.LineRect.Left;
   const long long wPrime = static_cast<long long>(L.PenRect.Right) - L.PenRect.Left;
   if (!E.MeasuringPass || L.LineWidth < W || wPrime >= W) {
-    L.TrailingSpace = rawWord.back() == ' ' ? C.TextWidth(" ") : 0;
+    L.TrailingSpace = rawWord.back() == ' ' ? SpaceWidth(C, scratch) : 0;
     L.Accumulator.append(rawWord);
-    L.Remaining.Consume(rawWord.size()); // rawWord is not used past this point
     if (E.MeasuringPass)
       E.PlainText += display;
+    L.Remaining.Consume(rawWord.size()); // rawWord and display are not used past this point
   } else {
     L.LineDone = true;
     L.LineWidth = static_cast<int>(std::max<long long>(L.LineWidth - wPrime, -2147483648LL));
@@ -212,34 +270,7 @@ std::string_view ExtractWord(std::string_view remaining) {
 std::string DecodeEntities(std::string_view word) {
   std::string out;
   out.reserve(word.size());
-  std::size_t i = 0;
-  while (i < word.size()) {
-    if (word[i] == '&') {
-      const std::string_view rest = word.substr(i);
-      if (StartsWithNoCase(rest, "&lt;")) {
-        out += '<';
-        i += 4;
-        continue;
-      }
-      if (StartsWithNoCase(rest, "&gt;")) {
-        out += '>';
-        i += 4;
-        continue;
-      }
-      if (StartsWithNoCase(rest, "&amp;")) {
-        out += '&';
-        i += 5;
-        continue;
-      }
-      if (StartsWithNoCase(rest, "&quot;")) {
-        out += '"';
-        i += 6;
-        continue;
-      }
-    }
-    out += word[i];
-    ++i;
-  }
+  AppendDecoded(word, out);
   return out;
 }
 
@@ -248,21 +279,22 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
                       std::string &Consumed) {
   Consumed.clear();
   LineRect.Bottom = WrapSub(LineRect.Bottom, SubDrop);
-  TLine L{E,         E.Canvas,  Remaining, LineRect, Probe, LineWidth, LineHeight, SubDrop,
-          SupLift,   ImageLift, Alignment, HitX,     HitY,  LineHit,   Consumed, {}, false, false, false, 0, {}};
+  TLine L{E,    E.Canvas, Remaining, LineRect, Probe, LineWidth, LineHeight, SubDrop, SupLift, ImageLift, Alignment,
+          HitX, HitY,     LineHit,   Consumed, {},    false,     false,      false,   0,       {}};
   LineWidth = 0;
   LineHit = false;
   L.PenRect = LineRect;
   BeginLineRotations(L);
   ParagraphBandAtLineStart(L);
 
+  TWordScratch scratch;
   while (!Remaining.Empty() && !L.LineDone && !L.StopLine) {
     std::string_view word;
     do // the word ends at the first "<" or blank of the settled markup
       word = ExtractWord(Remaining.View());
     while (Remaining.SettleBefore(word.size() + 1));
     if (!word.empty())
-      LayOutWord(L, word);
+      LayOutWord(L, word, scratch);
     Remaining.HashTagStep();
     if (L.LineDone)
       break;

@@ -106,7 +106,8 @@ bool TCanvas::DeleteFont(TFontHandle handle) {
   return true;
 }
 
-int TCanvas::TextHeight(std::string_view text) { return TextExtent(text).cy; }
+// One line's height does not depend on its text, so it is not measured.
+int TCanvas::TextHeight(std::string_view) { return FDevice->Metrics(FFont).Height(); }
 
 int TCanvas::TextWidth(std::string_view text) { return TextExtent(text).cx; }
 

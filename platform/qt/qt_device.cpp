@@ -1,13 +1,16 @@
 #include "platform/qt/qt_device.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPolygon>
 #include <QRawFont>
 #include <QStringDecoder>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 
 namespace vesket {
@@ -70,6 +73,14 @@ void DecodeInto(QString &out, std::string_view text) {
   out.truncate(end - begin);
 }
 
+// Shapes stay pixel-exact (rectangles and lines cover whole pixels); glyphs
+// are smoothed.
+void SetUpPainter(QPainter &painter) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
 // Line metrics of a face at its pixel size. Ascent and descent are the face's
 // own line extent for the platform (usWinAscent and usWinDescent of its OS/2
 // table, scaled to the pixel size and rounded), which covers the tall glyphs
@@ -94,9 +105,9 @@ TFontMetrics FaceMetrics(const QFont &font) {
   // size as QRawFont::unitsPerEm, which would leave usWinAscent unscaled.
   const QByteArray head = raw.isValid() ? raw.fontTable("head") : QByteArray();
   const double units =
-      head.size() >= 20 ? (static_cast<unsigned>(static_cast<unsigned char>(head[18])) << 8 |
-                           static_cast<unsigned char>(head[19]))
-                        : 0;
+      head.size() >= 20
+          ? (static_cast<unsigned>(static_cast<unsigned char>(head[18])) << 8 | static_cast<unsigned char>(head[19]))
+          : 0;
   if (os2.size() >= 78 && units > 0) {
     auto u16 = [&](int at) {
       return static_cast<unsigned>(static_cast<unsigned char>(os2[at])) << 8 | static_cast<unsigned char>(os2[at + 1]);
@@ -108,30 +119,461 @@ TFontMetrics FaceMetrics(const QFont &font) {
   return m;
 }
 
+// How QPainter::drawText decorates text of a font (underline, strike-out),
+// found by drawing decorated blanks once: the rows it fills, from the
+// baseline, over the columns floor(x) .. floor(x + advance) - 1 of a text at x.
+// Usable is false where the drawing did not fit that description; text of
+// such a font is drawn by QPainter::drawText.
+struct TDecoration {
+  bool Known = false;
+  bool Usable = false;
+  std::vector<std::pair<int, int>> Rows; // [top, bottom) from the baseline
+};
+
+// A QFont and its metrics for one (name, height, style).
+struct TFontEntry {
+  bool Valid = false;
+  std::string Name;
+  int Height = 0;
+  TFontStyles Style = 0;
+  std::uint32_t Id = 0; // never reused in a thread: words are keyed by it
+  QFont Font;
+  QFontMetrics Metrics{QFont()};
+  TFontMetrics Cached;
+  TDecoration Decoration;
+  std::uint64_t LastUse = 0;
+};
+
+// What the cache keeps of one text in one font: its width once measured, its
+// glyphs once drawn.
+struct TWord {
+  enum TShape : std::uint8_t {
+    Unshaped,
+    Glyphs, // one run of glyphs of one face, left to right
+    Direct, // drawn by QPainter::drawText (several faces, right-to-left text, ...)
+  };
+  int Width = -1; // -1: not measured yet
+  TShape Shape = Unshaped;
+  QRawFont Face;
+  QList<quint32> Indexes;
+  QList<QPointF> Positions; // from the baseline-left point of the text
+  qreal Advance = 0;        // the sum of the advances: where text after it would start
+  QRect Ink;                // every pixel the glyphs may touch, from the baseline-left point
+};
+
+// 64-bit FNV-1a of the text, mixed with the font.
+std::uint64_t WordHash(std::uint32_t font, std::string_view text) {
+  std::uint64_t h = 0xCBF29CE484222325ull ^ (static_cast<std::uint64_t>(font) * 0x9E3779B97F4A7C15ull);
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001B3ull;
+  }
+  return h ^ (h >> 29);
+}
+
+// One generation of words: entries in order of insertion and an open-address
+// index of them (linear probing, at most half full).
+class TWordTable {
+public:
+  std::size_t Size() const { return FEntries.size(); }
+
+  TWord *Find(std::uint64_t hash, std::uint32_t font, std::string_view text) {
+    if (FSlots.empty())
+      return nullptr;
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const TSlot &slot = FSlots[i];
+      if (slot.Index == 0)
+        return nullptr;
+      TEntry &e = FEntries[slot.Index - 1];
+      if (slot.Hash == hash && e.Font == font && e.Text == text)
+        return &e.Word;
+    }
+  }
+
+  // Takes the word out of the table (its slot stays, pointing at an empty key).
+  bool Take(std::uint64_t hash, std::uint32_t font, std::string_view text, TWord &out) {
+    TWord *w = Find(hash, font, text);
+    if (!w)
+      return false;
+    out = std::move(*w);
+    *w = TWord();
+    return true;
+  }
+
+  TWord &Insert(std::uint64_t hash, std::uint32_t font, std::string_view text, TWord word) {
+    if ((FEntries.size() + 1) * 2 > FSlots.size())
+      Grow();
+    FEntries.push_back(TEntry{font, std::string(text), std::move(word)});
+    Place(hash, FEntries.size());
+    return FEntries.back().Word;
+  }
+
+  void Clear() {
+    FEntries.clear();
+    FSlots.clear();
+  }
+
+private:
+  struct TEntry {
+    std::uint32_t Font;
+    std::string Text;
+    TWord Word;
+  };
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    std::size_t Index = 0; // 1-based into FEntries; 0 is free
+  };
+
+  void Place(std::uint64_t hash, std::size_t index) {
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t i = hash & mask;
+    while (FSlots[i].Index != 0)
+      i = (i + 1) & mask;
+    FSlots[i] = TSlot{hash, index};
+  }
+
+  void Grow() {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TSlot{});
+    for (const TSlot &slot : old)
+      if (slot.Index != 0)
+        Place(slot.Hash, slot.Index);
+  }
+
+  std::deque<TEntry> FEntries; // stable addresses while the table grows
+  std::vector<TSlot> FSlots;
+};
+
+// The fonts and words the devices of one thread share. Fonts: the 32 most
+// recently used. Words: two generations; a word is looked up in the current
+// one, then in the previous one (and moved up); when the current one is full
+// it becomes the previous one and the old previous one is dropped. So the
+// cache holds at most two generations of words, each of at most
+// GenerationWords entries or about GenerationBytes bytes.
+class TTextCache {
+public:
+  static constexpr std::size_t FontSlots = 32;
+  static constexpr std::size_t GenerationWords = 4096;
+  static constexpr std::size_t GenerationBytes = std::size_t{1} << 21;
+
+  TFontEntry &Font(const TFont &font);
+  // The entry of text in font, made empty when new. Valid until the next call.
+  TWord &Word(const TFontEntry &font, std::string_view text);
+  // Counts the memory a word's glyphs take against the current generation.
+  void Grew(std::size_t bytes) { FBytes += bytes; }
+  void Clear();
+
+private:
+  std::vector<std::unique_ptr<TFontEntry>> FFonts;
+  TFontEntry *FLast = nullptr;
+  std::uint64_t FUseCounter = 0;
+  std::uint32_t FNextId = 1;
+  TWordTable FTables[2];
+  int FCurrent = 0;
+  std::size_t FBytes = 0;
+  // The last word looked up, for the canvas measures and draws one word
+  // several times in a row.
+  const TFontEntry *FLastWordFont = nullptr;
+  std::uint32_t FLastWordFontId = 0;
+  std::string FLastText;
+  TWord *FLastWord = nullptr;
+};
+
+TTextCache &SharedCache() {
+  thread_local TTextCache cache;
+  return cache;
+}
+
+TFontEntry &TTextCache::Font(const TFont &font) {
+  ++FUseCounter;
+  auto matches = [&](const TFontEntry &e) {
+    return e.Valid && e.Height == font.Height() && e.Style == font.Style() && e.Name == font.Name();
+  };
+  if (FLast && matches(*FLast)) {
+    FLast->LastUse = FUseCounter;
+    return *FLast;
+  }
+  for (auto &e : FFonts) {
+    if (matches(*e)) {
+      e->LastUse = FUseCounter;
+      FLast = e.get();
+      return *e;
+    }
+  }
+
+  // A new entry, in a free slot or in place of the least recently used one.
+  TFontEntry *entry = nullptr;
+  if (FFonts.size() < FontSlots) {
+    FFonts.push_back(std::make_unique<TFontEntry>());
+    entry = FFonts.back().get();
+  } else {
+    // Cleared entries first, then the least recently used.
+    auto age = [](const std::unique_ptr<TFontEntry> &e) { return e->Valid ? e->LastUse + 1 : 0; };
+    entry = std::min_element(FFonts.begin(), FFonts.end(), [&](const auto &a, const auto &b) {
+              return age(a) < age(b);
+            })->get();
+  }
+  entry->Valid = true;
+  entry->Name = font.Name();
+  entry->Height = font.Height();
+  entry->Style = font.Style();
+  entry->Id = FNextId++;
+  entry->Decoration = TDecoration();
+  entry->LastUse = FUseCounter;
+
+  QFont f;
+  f.setFamilies({QString::fromStdString(font.Name())});
+  f.setBold((font.Style() & fsBold) != 0);
+  f.setItalic((font.Style() & fsItalic) != 0);
+  f.setUnderline((font.Style() & fsUnderline) != 0);
+  f.setStrikeOut((font.Style() & fsStrikeOut) != 0);
+  // Text is laid out glyph by glyph as the platform's DrawText does: no
+  // ligatures and no kerning. fonts-wine's MS Sans Serif would otherwise turn
+  // the "TM" of "HTML" into a trademark sign.
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  int pixels = std::min(font.PixelHeight(), TQtDevice::MaxPixelSize);
+  f.setPixelSize(pixels);
+  TFontMetrics metrics = FaceMetrics(f);
+  if (font.Height() > 0 && metrics.Height() > 0 && metrics.Height() != pixels) {
+    // A cell height: scale the em size by how the face's cell relates to its
+    // em, then take the neighbour that comes closest.
+    const int cell = pixels;
+    const int guess = std::clamp(static_cast<int>(std::lround(static_cast<double>(cell) * cell / metrics.Height())), 1,
+                                 TQtDevice::MaxPixelSize);
+    int best = pixels;
+    int bestError = std::abs(metrics.Height() - cell);
+    for (int px : {guess, guess - 1, guess + 1}) {
+      if (px < 1 || px > TQtDevice::MaxPixelSize)
+        continue;
+      f.setPixelSize(px);
+      const int error = std::abs(FaceMetrics(f).Height() - cell);
+      if (error < bestError) {
+        best = px;
+        bestError = error;
+      }
+    }
+    f.setPixelSize(best);
+    metrics = FaceMetrics(f);
+  }
+  entry->Font = f;
+  entry->Metrics = QFontMetrics(f);
+  entry->Cached = metrics;
+  FLast = entry;
+  return *entry;
+}
+
+TWord &TTextCache::Word(const TFontEntry &font, std::string_view text) {
+  if (FLastWord && FLastWordFont == &font && FLastWordFontId == font.Id && FLastText == text)
+    return *FLastWord;
+  const std::uint64_t hash = WordHash(font.Id, text);
+  TWord *found = FTables[FCurrent].Find(hash, font.Id, text);
+  if (!found) {
+    TWord word;
+    FTables[1 - FCurrent].Take(hash, font.Id, text, word);
+    if (FTables[FCurrent].Size() >= GenerationWords || FBytes >= GenerationBytes) {
+      FCurrent = 1 - FCurrent;
+      FTables[FCurrent].Clear();
+      FBytes = 0;
+    }
+    FBytes += sizeof(TWord) + text.size() + 64 +
+              static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF));
+    found = &FTables[FCurrent].Insert(hash, font.Id, text, std::move(word));
+  }
+  FLastWordFont = &font;
+  FLastWordFontId = font.Id;
+  FLastText.assign(text);
+  FLastWord = found;
+  return *found;
+}
+
+void TTextCache::Clear() {
+  // Entries stay allocated (only their keys go): a device may still point at one.
+  for (auto &e : FFonts)
+    e->Valid = false;
+  FLast = nullptr;
+  FTables[0].Clear();
+  FTables[1].Clear();
+  FBytes = 0;
+  FLastWord = nullptr;
+  FLastWordFont = nullptr;
+}
+
+// Text that QPainter::drawText lays out with more than a left-to-right run of
+// advances: right-to-left and explicit direction characters, and the
+// separator of QString's length variants.
+bool NeedsDirectDrawing(const QString &text) {
+  for (const QChar c : text) {
+    if (c.unicode() == 0x9C)
+      return true;
+    switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+      return true;
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+// Shapes text as QPainter::drawText does (one left-to-right line of the
+// font), keeping its glyphs when they form one run of one face.
+void Shape(TWord &word, const QString &text, const QFont &font) {
+  word.Shape = TWord::Direct;
+  if (NeedsDirectDrawing(text))
+    return;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return;
+  }
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  const QList<QGlyphRun> runs = line.glyphRuns();
+  if (runs.size() != 1 || line.textLength() != text.size())
+    return;
+  const QGlyphRun &run = runs.front();
+  QList<QPointF> positions = run.positions();
+  const QList<quint32> indexes = run.glyphIndexes();
+  // Decorations start at the text's origin, which is where its first glyph
+  // must stand for them to match.
+  if (positions.isEmpty() || positions.size() != indexes.size() || positions.front().x() != 0)
+    return;
+  const qreal baseline = line.y() + line.ascent();
+  const QRawFont face = run.rawFont();
+  QRectF ink;
+  for (qsizetype i = 0; i < positions.size(); ++i) {
+    positions[i].ry() -= baseline;
+    ink |= face.boundingRect(indexes[i]).translated(positions[i]);
+  }
+  word.Face = face;
+  word.Indexes = indexes;
+  word.Positions = std::move(positions);
+  word.Advance = line.horizontalAdvance();
+  // Smoothing may touch a pixel beyond the outline.
+  word.Ink = ink.toAlignedRect().adjusted(-1, -1, 1, 1);
+  word.Shape = TWord::Glyphs;
+}
+
+// Finds how QPainter::drawText decorates text of the entry's font: two
+// decorated blanks drawn at a whole pixel must fill whole rows over exactly
+// the columns of their advance, in the pen colour, and nothing else.
+void LearnDecoration(TFontEntry &e) {
+  TDecoration &d = e.Decoration;
+  d.Known = true;
+  d.Usable = false;
+  const QString blanks = QStringLiteral("  ");
+  const qreal advance = QFontMetricsF(e.Font).horizontalAdvance(blanks);
+  const int columns = static_cast<int>(std::floor(advance));
+  const int height = e.Cached.Height();
+  if (columns < 2 || height <= 0 || height > 512)
+    return;
+  constexpr int x0 = 3;
+  const int baseline = 2 * height + 2;
+  QImage scratch(columns + 2 * x0 + 4, 4 * height + 4, QImage::Format_ARGB32_Premultiplied);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    SetUpPainter(p);
+    p.setFont(e.Font);
+    p.setPen(QColor(Qt::black));
+    p.drawText(QPoint(x0, baseline), blanks);
+  }
+  for (int y = 0; y < scratch.height(); ++y) {
+    const QRgb *row = reinterpret_cast<const QRgb *>(scratch.constScanLine(y));
+    const bool filled = row[x0] == 0xFF000000u;
+    for (int x = 0; x < scratch.width(); ++x) {
+      const bool inside = filled && x >= x0 && x < x0 + columns;
+      if (row[x] != (inside ? 0xFF000000u : 0u))
+        return;
+    }
+    if (!filled)
+      continue;
+    if (!d.Rows.empty() && d.Rows.back().second == y - baseline)
+      d.Rows.back().second = y - baseline + 1;
+    else
+      d.Rows.emplace_back(y - baseline, y - baseline + 1);
+  }
+  d.Usable = !d.Rows.empty();
+}
+
 } // namespace
 
-TQtDevice::TQtDevice(QPaintDevice &target) : FOwnPainter(std::make_unique<QPainter>()) {
+// The glyphs deferred for one glyph run: consecutive runs of one face, colour
+// and decoration, drawn from Origin (the first run's baseline-left point),
+// and the columns their decoration covers.
+struct TQtDevice::TPending {
+  bool Active = false;
+  QRawFont Face;
+  QColor Colour;
+  std::uint32_t DecorationFont = 0; // the font entry whose decoration is drawn, or 0
+  std::vector<std::pair<int, int>> Rows;
+  QPoint Origin;
+  QList<quint32> Indexes;
+  QList<QPointF> Positions;               // from Origin
+  std::vector<std::pair<int, int>> Spans; // decorated columns [from, to), joined where they touch
+};
+
+TQtDevice::TQtDevice(QPaintDevice &target)
+    : FOwnPainter(std::make_unique<QPainter>()), FPending(std::make_unique<TPending>()) {
   if (!FOwnPainter->begin(&target))
     throw std::runtime_error("cannot paint on the target device");
   FPainter = FOwnPainter.get();
-  Setup();
+  SetUpPainter(*FPainter);
 }
 
-TQtDevice::TQtDevice(QPainter &painter) : FPainter(&painter) {
+TQtDevice::TQtDevice(QPainter &painter) : FPainter(&painter), FPending(std::make_unique<TPending>()) {
   if (!painter.isActive())
     throw std::runtime_error("the painter is not active");
-  Setup();
+  SetUpPainter(*FPainter);
 }
 
-TQtDevice::~TQtDevice() = default;
+TQtDevice::~TQtDevice() { Flush(); }
 
-void TQtDevice::Setup() {
-  // Shapes stay pixel-exact (rectangles and lines cover whole pixels); glyphs
-  // are smoothed.
-  FPainter->setRenderHint(QPainter::Antialiasing, false);
-  FPainter->setRenderHint(QPainter::TextAntialiasing, true);
-  FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  FFonts.reserve(CacheSize);
+void TQtDevice::ClearSharedCache() { SharedCache().Clear(); }
+
+void TQtDevice::SetShapedText(bool on) {
+  Flush();
+  FShapedText = on;
+}
+
+void TQtDevice::Flush() {
+  TPending &b = *FPending;
+  if (!b.Active)
+    return;
+  b.Active = false;
+  QGlyphRun run;
+  run.setRawFont(b.Face);
+  run.setGlyphIndexes(b.Indexes);
+  run.setPositions(b.Positions);
+  FPainter->setPen(b.Colour);
+  FPainter->drawGlyphRun(b.Origin, run);
+  if (b.DecorationFont != 0)
+    for (const auto &span : b.Spans)
+      for (const auto &rows : b.Rows)
+        FPainter->fillRect(
+            QRect(span.first, b.Origin.y() + rows.first, span.second - span.first, rows.second - rows.first), b.Colour);
+  b.Indexes.resize(0);
+  b.Positions.resize(0);
+  b.Spans.clear();
 }
 
 void TQtDevice::FollowPalette(const QPalette &palette) { FPalette = palette; }
@@ -148,95 +590,45 @@ TRgb TQtDevice::ResolveColor(TColor color) {
 
 QColor TQtDevice::Color(TColor color) { return QColor(static_cast<QRgb>(ResolveColor(color))); }
 
-TQtDevice::TFontEntry &TQtDevice::Entry(const TFont &font) {
-  ++FUseCounter;
-  auto matches = [&](const TFontEntry &e) {
-    return e.Height == font.Height() && e.Style == font.Style() && e.Name == font.Name();
-  };
-  if (FLastFont && matches(*FLastFont)) {
-    FLastFont->LastUse = FUseCounter;
-    return *FLastFont;
-  }
-  for (auto &e : FFonts) {
-    if (matches(*e)) {
-      e->LastUse = FUseCounter;
-      FLastFont = e.get();
-      return *e;
-    }
-  }
+QFont TQtDevice::QtFont(const TFont &font) { return SharedCache().Font(font).Font; }
 
-  // A new entry, in a free slot or in place of the least recently used one.
-  TFontEntry *entry = nullptr;
-  if (FFonts.size() < CacheSize) {
-    FFonts.push_back(std::make_unique<TFontEntry>());
-    entry = FFonts.back().get();
-  } else {
-    entry = std::min_element(FFonts.begin(), FFonts.end(), [](const auto &a, const auto &b) {
-              return a->LastUse < b->LastUse;
-            })->get();
-  }
-  entry->Name = font.Name();
-  entry->Height = font.Height();
-  entry->Style = font.Style();
-  entry->LastUse = FUseCounter;
-
-  QFont f;
-  f.setFamilies({QString::fromStdString(font.Name())});
-  f.setBold((font.Style() & fsBold) != 0);
-  f.setItalic((font.Style() & fsItalic) != 0);
-  f.setUnderline((font.Style() & fsUnderline) != 0);
-  f.setStrikeOut((font.Style() & fsStrikeOut) != 0);
-  // Text is laid out glyph by glyph as the platform's DrawText does: no
-  // ligatures and no kerning. fonts-wine's MS Sans Serif would otherwise turn
-  // the "TM" of "HTML" into a trademark sign.
-  f.setStyleStrategy(QFont::PreferNoShaping);
-  int pixels = std::min(font.PixelHeight(), MaxPixelSize);
-  f.setPixelSize(pixels);
-  TFontMetrics metrics = FaceMetrics(f);
-  if (font.Height() > 0 && metrics.Height() > 0 && metrics.Height() != pixels) {
-    // A cell height: scale the em size by how the face's cell relates to its
-    // em, then take the neighbour that comes closest.
-    const int cell = pixels;
-    const int guess =
-        std::clamp(static_cast<int>(std::lround(static_cast<double>(cell) * cell / metrics.Height())), 1, MaxPixelSize);
-    int best = pixels;
-    int bestError = std::abs(metrics.Height() - cell);
-    for (int px : {guess, guess - 1, guess + 1}) {
-      if (px < 1 || px > MaxPixelSize)
-        continue;
-      f.setPixelSize(px);
-      const int error = std::abs(FaceMetrics(f).Height() - cell);
-      if (error < bestError) {
-        best = px;
-        bestError = error;
-      }
-    }
-    f.setPixelSize(best);
-    metrics = FaceMetrics(f);
-  }
-  entry->Font = f;
-  entry->Metrics = QFontMetrics(f);
-  entry->Cached = metrics;
-  FLastFont = entry;
-  return *entry;
-}
-
-QFont TQtDevice::QtFont(const TFont &font) { return Entry(font).Font; }
-
-TFontMetrics TQtDevice::Metrics(const TFont &font) { return Entry(font).Cached; }
+TFontMetrics TQtDevice::Metrics(const TFont &font) { return SharedCache().Font(font).Cached; }
 
 int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
   if (text.empty())
     return 0;
-  TFontEntry &e = Entry(font);
-  DecodeInto(FText, text);
-  return e.Metrics.horizontalAdvance(FText);
+  TTextCache &cache = SharedCache();
+  TFontEntry &e = cache.Font(font);
+  if (text.size() > MaxCachedText) {
+    DecodeInto(FText, text);
+    return e.Metrics.horizontalAdvance(FText);
+  }
+  TWord &word = cache.Word(e, text);
+  if (word.Width < 0) {
+    DecodeInto(FText, text);
+    word.Width = e.Metrics.horizontalAdvance(FText);
+  }
+  return word.Width;
+}
+
+void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin) {
+  DecodeInto(FText, run.Text);
+  FPainter->setFont(font);
+  FPainter->setPen(Color(run.Font->Color()));
+  FPainter->drawText(origin, FText);
+}
+
+bool TQtDevice::PlainPainter() const {
+  const QPainter &p = *FPainter;
+  return p.deviceTransform().type() == QTransform::TxNone && !p.testRenderHint(QPainter::Antialiasing) &&
+         p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0;
 }
 
 void TQtDevice::DrawText(const TTextRun &run) {
   if (!run.Font)
     return;
-  TFontEntry &e = Entry(*run.Font);
+  TTextCache &cache = SharedCache();
+  TFontEntry &e = cache.Font(*run.Font);
   QPainter &p = *FPainter;
   const long long width = static_cast<long long>(run.Cell.Right) - run.Cell.Left;
   const int w = static_cast<int>(std::clamp(width, 0LL, CoordinateLimit));
@@ -245,34 +637,100 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const int baseline = Clamp(static_cast<long long>(run.Cell.Top) + e.Cached.Ascent);
   const bool rotated = run.Escapement % 3600 != 0;
 
-  // Drawn relative to the baseline-left point; only a rotation needs the
-  // painter's transformation saved and turned.
-  QPoint origin(left, baseline);
-  if (rotated) {
-    p.save();
-    p.translate(origin);
-    p.rotate(-run.Escapement / 10.0); // counter-clockwise on a y-down device
-    origin = QPoint(0, 0);
+  if (rotated || !FShapedText || run.Text.size() > MaxCachedText || !PlainPainter()) {
+    // Drawn relative to the baseline-left point; only a rotation needs the
+    // painter's transformation saved and turned.
+    Flush();
+    QPoint origin(left, baseline);
+    if (rotated) {
+      p.save();
+      p.translate(origin);
+      p.rotate(-run.Escapement / 10.0); // counter-clockwise on a y-down device
+      origin = QPoint(0, 0);
+    }
+    if (run.Background && w > 0)
+      p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
+    if (!run.Text.empty())
+      DrawDirect(run, e.Font, origin);
+    if (rotated)
+      p.restore();
+    return;
   }
-  if (run.Background && w > 0)
-    p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
-  if (!run.Text.empty()) {
+
+  if (run.Background && w > 0) {
+    Flush(); // the fill covers what was drawn before it, deferred or not
+    p.fillRect(QRect(left, baseline - e.Cached.Ascent, w, h), Color(*run.Background));
+  }
+  if (run.Text.empty())
+    return;
+  const bool decorated = (run.Font->Style() & (fsUnderline | fsStrikeOut)) != 0;
+  if (decorated && !e.Decoration.Known)
+    LearnDecoration(e);
+  TWord &word = cache.Word(e, run.Text);
+  if (word.Shape == TWord::Unshaped) {
     DecodeInto(FText, run.Text);
-    p.setFont(e.Font);
-    p.setPen(Color(run.Font->Color()));
-    p.drawText(origin, FText);
+    Shape(word, FText, e.Font);
+    cache.Grew(static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF)));
   }
-  if (rotated)
-    p.restore();
+  if (word.Shape != TWord::Glyphs || (decorated && !e.Decoration.Usable)) {
+    Flush();
+    DrawDirect(run, e.Font, QPoint(left, baseline));
+    return;
+  }
+
+  // QPainter::drawText draws a word's glyphs, then its decoration over the
+  // columns floor(x) .. floor(x + advance) - 1. Deferred words keep that
+  // order among themselves: all glyphs come first, then all decorations, so a
+  // word joins only when none of its glyphs may touch the decoration of a
+  // word before it (a "j" hooking back under the previous word's underline
+  // flushes first).
+  TPending &b = *FPending;
+  const QColor colour = Color(run.Font->Color());
+  const std::uint32_t decoration = decorated ? e.Id : 0;
+  const QPoint origin(left, baseline);
+  bool joins = b.Active && b.Face == word.Face && b.Colour == colour && b.DecorationFont == decoration;
+  if (joins && decorated) {
+    joins = origin.y() == b.Origin.y(); // the decoration is drawn at the batch's baseline
+    const QRect ink = word.Ink.translated(origin);
+    for (const auto &span : b.Spans)
+      for (const auto &rows : b.Rows)
+        if (ink.intersects(
+                QRect(span.first, b.Origin.y() + rows.first, span.second - span.first, rows.second - rows.first)))
+          joins = false;
+  }
+  if (!joins) {
+    Flush();
+    b.Active = true;
+    b.Face = word.Face;
+    b.Colour = colour;
+    b.DecorationFont = decoration;
+    if (decorated)
+      b.Rows = e.Decoration.Rows;
+    b.Origin = origin;
+  }
+  const QPointF shift = origin - b.Origin;
+  for (const QPointF &pos : word.Positions)
+    b.Positions.append(pos + shift);
+  b.Indexes.append(word.Indexes);
+  if (decorated) {
+    // Columns floor(x) .. floor(x + advance) - 1; x is whole.
+    const int to = left + static_cast<int>(std::floor(word.Advance));
+    if (!b.Spans.empty() && b.Spans.back().second >= left && b.Spans.back().first <= left)
+      b.Spans.back().second = std::max(b.Spans.back().second, to);
+    else if (to > left)
+      b.Spans.emplace_back(left, to);
+  }
 }
 
 void TQtDevice::FillRect(const TRect &r, TColor color) {
+  Flush();
   const QRect q = ToQRect(r);
   if (!q.isEmpty())
     FPainter->fillRect(q, Color(color));
 }
 
 void TQtDevice::Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
+  Flush();
   const QRect q = ToQRect(r);
   if (q.isEmpty())
     return;
@@ -292,6 +750,7 @@ void TQtDevice::Rectangle(const TRect &r, std::optional<TColor> pen, int penWidt
 }
 
 void TQtDevice::Line(TPoint from, TPoint to, TColor color, int width) {
+  Flush();
   // A flat cap leaves out the end point, as LineTo does.
   QPen pen(Color(color));
   pen.setWidth(std::max(1, width));
@@ -302,6 +761,7 @@ void TQtDevice::Line(TPoint from, TPoint to, TColor color, int width) {
 }
 
 void TQtDevice::InvertFocusRect(const TRect &r) {
+  Flush();
   const QRect q = ToQRect(r);
   if (q.isEmpty())
     return;
@@ -341,6 +801,7 @@ void TQtDevice::InvertFocusRect(const TRect &r) {
 }
 
 void TQtDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view) {
+  Flush();
   const QRect q = ToQRect(r);
   if (q.isEmpty() || pixmap.Empty() ||
       pixmap.Pixels.size() < static_cast<std::size_t>(pixmap.Width) * static_cast<std::size_t>(pixmap.Height))
@@ -352,6 +813,7 @@ void TQtDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_vi
 }
 
 void TQtDevice::SetClip(const std::optional<TRect> &r) {
+  Flush();
   if (!r) {
     FPainter->setClipping(false);
     return;

@@ -16,8 +16,26 @@
 // AveCharWidth the average character width, both from QFontMetrics (the
 // advance of "x" where a face reports an implausible average). Glyph ink
 // may overhang its cell by a pixel (a descender, the right side of an italic),
-// as on the platform. QFont and QFontMetrics are kept in a small cache per
-// (name, height, style), since the engine measures every word on its own.
+// as on the platform.
+//
+// Caches. The engine measures every word on its own, several times a paint,
+// and draws it word by word, so the devices of a thread share one bounded
+// cache (ClearSharedCache empties it): the QFont and metrics of the last 32
+// fonts by (name, height, style), and for each (font, text) its width and,
+// once drawn, its shaped glyphs. A width is what QFontMetrics says of the
+// text; the glyphs are what QPainter::drawText would shape and place. Texts
+// longer than a word (MaxCachedText bytes) are measured and drawn directly.
+//
+// Batching. A run without background or rotation is drawn from its cached
+// glyphs, and consecutive runs of one face, colour and decoration are drawn
+// as one glyph run: QPainter spends more on each call than on the glyphs of a
+// word. Runs are joined only where that draws exactly the pixels the runs
+// draw one by one (underlined or struck-out runs only where their lines
+// touch). The deferred glyphs are drawn before any other operation of the
+// device, by Flush(), by Painter() and when the device is destroyed; whoever
+// draws on the painter directly while the device lives calls Flush() first.
+// SetShapedText(false) draws every run with QPainter::drawText instead: the
+// reference the cached drawing is tested against.
 //
 // Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
 // baseline lies at Cell.Top + ascent. An opaque background fills the cell
@@ -63,7 +81,21 @@ public:
   TQtDevice(const TQtDevice &) = delete;
   TQtDevice &operator=(const TQtDevice &) = delete;
 
-  QPainter &Painter() { return *FPainter; }
+  // The painter, with the deferred text drawn.
+  QPainter &Painter() {
+    Flush();
+    return *FPainter;
+  }
+
+  // Draws the text deferred for batching.
+  void Flush();
+  // Cached, batched drawing (the default) or QPainter::drawText for every run.
+  void SetShapedText(bool on);
+
+  // Empties the cache of fonts, widths and glyphs this thread's devices share.
+  static void ClearSharedCache();
+  // Texts longer than this are neither kept nor batched.
+  static constexpr std::size_t MaxCachedText = 256;
 
   // System colours from palette's roles instead of the standard scheme.
   void FollowPalette(const QPalette &palette);
@@ -85,27 +117,19 @@ public:
   QFont QtFont(const TFont &font);
 
 private:
-  struct TFontEntry {
-    std::string Name;
-    int Height = 0;
-    TFontStyles Style = 0;
-    QFont Font;
-    QFontMetrics Metrics{QFont()};
-    TFontMetrics Cached;
-    std::uint64_t LastUse = 0;
-  };
-  static constexpr std::size_t CacheSize = 32;
+  struct TPending; // the glyphs deferred for batching
 
-  void Setup();
-  TFontEntry &Entry(const TFont &font);
   QColor Color(TColor color);
+  // Whether the painter draws glyph runs and rectangles as text drawing
+  // expects: no transformation, no smoothing of shapes, plain opaque painting.
+  bool PlainPainter() const;
+  void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin);
 
   std::unique_ptr<QPainter> FOwnPainter;
   QPainter *FPainter = nullptr;
   std::optional<QPalette> FPalette;
-  std::vector<std::unique_ptr<TFontEntry>> FFonts;
-  TFontEntry *FLastFont = nullptr;
-  std::uint64_t FUseCounter = 0;
+  std::unique_ptr<TPending> FPending;
+  bool FShapedText = true;
   QString FText; // reused buffer for the UTF-16 form of a run
 };
 

@@ -1,0 +1,265 @@
+// The Qt device's shared text cache and batched drawing: widths stay what
+// QFontMetrics says, and drawing from cached glyphs, several runs joined into
+// one glyph run, puts exactly the pixels that QPainter::drawText puts for each
+// run on its own (SetShapedText(false)), in the same order with every other
+// operation.
+
+#include "engine/engine.h"
+#include "platform/canvas.h"
+#include "platform/qt/qt_device.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace vesket {
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+
+// Markup with every kind of text run the engine draws: words of several
+// faces, sizes and styles, link underlines running over many words and lines,
+// strike-out, backgrounds, shadows, sub- and superscripts, alignment, list
+// bullets, entities, accented and fallback-face characters, right-to-left
+// words and tabs.
+std::string MixedMarkup(int words) {
+  static const char *const vocabulary[] = {"lorem", "ipsum", "dolor",       "sit",    "amet,", "Vesket",
+                                           "fjord", "WAVY",  "Tj",          "élan",   "naïve", "日本語",
+                                           "שלום",  "x\ty",  "&lt;tag&gt;", "a&amp;b"};
+  std::string out = "<P align=\"center\">";
+  for (int i = 0; i < words; ++i) {
+    if (i % 60 == 30)
+      out += "</P><P align=\"right\" bgcolor=\"clYellow\">";
+    if (i % 90 == 45)
+      out += "<UL><LI>item <LI>other item <UL><LI>nested</UL></UL>";
+    if (i % 7 == 0)
+      out += "<A href=\"x" + std::to_string(i) + "\">";
+    const std::string word = vocabulary[(i * 7 + i / 3) % 16];
+    switch (i % 11) {
+    case 0:
+      out += "<B>" + word + "</B>";
+      break;
+    case 1:
+      out += "<I>" + word + "</I>";
+      break;
+    case 2:
+      out += "<S>" + word + "</S>";
+      break;
+    case 3:
+      out += "<FONT color=\"clRed\" size=\"12\">" + word + "</FONT>";
+      break;
+    case 4:
+      out += "<FONT bgcolor=\"clLime\">" + word + "</FONT>";
+      break;
+    case 5:
+      out += "<SHAD>" + word + "</SHAD>";
+      break;
+    case 6:
+      out += "<SUB>" + word + "</SUB>";
+      break;
+    case 7:
+      out += "<U><FONT face=\"Courier\">" + word + "</FONT></U>";
+      break;
+    default:
+      out += word;
+    }
+    if (i % 7 == 3)
+      out += "</A>";
+    out += i % 13 == 12 ? "  " : " ";
+    if (i % 40 == 39)
+      out += "<BR>";
+  }
+  return out + "</P>";
+}
+
+class TextCacheTest : public ::testing::Test {
+protected:
+  // The picture that paint makes on a fresh device over a white image, with
+  // the device's cached drawing on or off.
+  static QImage Picture(bool shaped, const std::function<void(TCanvas &, TQtDevice &)> &paint, int width = 420,
+                        int height = 900) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(White);
+    TQtDevice device(image);
+    device.SetShapedText(shaped);
+    TCanvas canvas(device);
+    canvas.Font().SetName("Tahoma");
+    canvas.Font().SetSize(9);
+    canvas.Font().SetColor(clBlack);
+    paint(canvas, device);
+    return image;
+  }
+
+  // The first pixel where two pictures differ, for the failure message.
+  static std::string FirstDifference(const QImage &a, const QImage &b) {
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y))
+          return std::to_string(x) + "," + std::to_string(y);
+    return "none";
+  }
+
+  static void ExpectSamePictures(const std::function<void(TCanvas &, TQtDevice &)> &paint, const char *what) {
+    const QImage reference = Picture(false, paint);
+    TQtDevice::ClearSharedCache();
+    const QImage cold = Picture(true, paint); // shapes every word
+    const QImage warm = Picture(true, paint); // from the cache
+
+    EXPECT_EQ(cold, reference) << what << ": first difference at " << FirstDifference(cold, reference);
+    EXPECT_EQ(warm, reference) << what << ": first difference at " << FirstDifference(warm, reference);
+    int ink = 0;
+    for (int y = 0; y < reference.height(); ++y)
+      for (int x = 0; x < reference.width(); ++x)
+        ink += reference.pixel(x, y) != White;
+    EXPECT_GT(ink, 100) << what << ": the reference drew nothing";
+  }
+};
+
+TEST_F(TextCacheTest, MarkupDrawsTheSamePixelsAsDrawTextDoes) {
+  struct TCase {
+    const char *Name;
+    std::string Markup;
+    int Width;
+    TRenderOptions Options;
+  };
+  TRenderOptions hover;
+  hover.HoverColor = clYellow;
+  hover.HoverFontColor = clRed;
+  hover.HoverOnly = true;
+  hover.HoverIndex = 3;
+  hover.FocusedIndex = 2;
+  TRenderOptions plain;
+  plain.URLColor = clBlue;
+  const TCase cases[] = {
+      {"mixed text, wide", MixedMarkup(400), 400, plain},
+      {"mixed text, narrow", MixedMarkup(150), 130, plain},
+      {"hover look and focus frame", MixedMarkup(120), 300, hover},
+      {"every word of a link", "<A href=\"a\">one two three four five six seven eight nine ten eleven twelve</A>", 400,
+       plain},
+      {"struck link words", "<S><A href=\"a\">one two three four five six seven eight nine ten</A></S>", 400, plain},
+      {"rotated text between", "one <R a=\"90\">two three</R> four <U>five six</U>", 400, plain},
+  };
+  for (const TCase &c : cases) {
+    ExpectSamePictures(
+        [&](TCanvas &canvas, TQtDevice &) { Render(canvas, c.Markup, Rect(2, 3, 2 + c.Width, 900), c.Options); },
+        c.Name);
+  }
+}
+
+TEST_F(TextCacheTest, UnderlinedRunsJoinOnlyWhereTheirLinesMeet) {
+  // One underlined word drawn again and again at its own width and at one
+  // pixel more and less: lines that meet, lines with a gap, lines that
+  // overlap, and a run that goes back to the left.
+  ExpectSamePictures(
+      [](TCanvas &canvas, TQtDevice &) {
+        canvas.Font().SetStyle(fsUnderline);
+        canvas.SetBkMode(TRANSPARENT);
+        int y = 10;
+        for (const char *word : {"rim ", "wavy", "fjord ", "Tj"}) {
+          const int w = canvas.TextWidth(word);
+          for (int gap : {0, 1, -1, 2, 0, -3}) {
+            int x = 5;
+            for (int i = 0; i < 6; ++i) {
+              canvas.TextOut(x, y, word);
+              x += w + gap;
+            }
+            canvas.TextOut(20, y, word); // back to the left
+            y += 20;
+          }
+          canvas.Font().SetStyle(fsUnderline | fsStrikeOut);
+        }
+      },
+      "underlined words at varying gaps");
+}
+
+TEST_F(TextCacheTest, DeferredTextIsDrawnBeforeEveryOtherOperation) {
+  // Text covered by a later fill, rectangle, line or picture must stay
+  // covered; text under a later clip must not be clipped.
+  const auto paint = [](TCanvas &canvas, TQtDevice &device) {
+    canvas.SetBkMode(TRANSPARENT);
+    canvas.TextOut(10, 10, "covered by a fill");
+    canvas.Brush().SetColor(clTeal);
+    canvas.FillRect(Rect(5, 5, 200, 30));
+    canvas.Brush().SetStyle(bsClear);
+    canvas.TextOut(10, 40, "under a clip");
+    canvas.SetClipRect(Rect(0, 0, 20, 20));
+    canvas.SetClipRect(std::nullopt);
+    canvas.TextOut(10, 70, "covered by a rectangle");
+    canvas.Brush().SetColor(clNavy);
+    canvas.Pen().SetColor(clRed);
+    canvas.Rectangle(Rect(5, 65, 200, 90));
+    canvas.Brush().SetStyle(bsClear);
+    canvas.TextOut(10, 100, "drawn over by hand");
+    device.Painter().fillRect(QRect(5, 95, 200, 25), Qt::magenta);
+    canvas.TextOut(10, 130, "behind a picture");
+    canvas.StretchDraw(Rect(5, 125, 200, 150), TPixmap(2, 2, 0xFF00FF00u));
+    canvas.TextOut(10, 160, "left at the end");
+  };
+  ExpectSamePictures(paint, "text between other operations");
+  const QImage image = Picture(true, paint);
+  for (QPoint p : {QPoint(40, 18), QPoint(60, 75), QPoint(60, 105), QPoint(60, 135)})
+    EXPECT_NE(image.pixel(p), White) << p.x() << "," << p.y();
+  for (int x = 10; x < 200; ++x) {
+    ASSERT_EQ(image.pixel(x, 18), 0xFF008080u) << "text over the fill at " << x;
+    ASSERT_EQ(image.pixel(x, 105), 0xFFFF00FFu) << "text over the hand-made fill at " << x;
+  }
+}
+
+TEST_F(TextCacheTest, TextIsDrawnWhileTheCallersPainterIsActive) {
+  QImage image(200, 40, QImage::Format_RGB32);
+  image.fill(White);
+  {
+    QPainter painter(&image);
+    TQtDevice device(painter);
+    TCanvas canvas(device);
+    canvas.SetBkMode(TRANSPARENT);
+    canvas.Font().SetName("Tahoma");
+    canvas.TextOut(5, 5, "kept until the device goes");
+  } // the device, then the painter
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ink += image.pixel(x, y) != White;
+  EXPECT_GT(ink, 50);
+}
+
+TEST_F(TextCacheTest, WidthsAreWhatQFontMetricsSaysThroughEvictions) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  TQtDevice device(image);
+  TFont fonts[3];
+  fonts[0].SetName("Tahoma");
+  fonts[1].SetName("Tahoma");
+  fonts[1].SetStyle(fsBold | fsItalic);
+  fonts[2].SetName("MS Sans Serif");
+  fonts[2].SetSize(14);
+  // More distinct words than two generations of the cache hold, measured
+  // twice, with the cache emptied between fonts once.
+  const std::string longWord(TQtDevice::MaxCachedText + 10, 'w');
+  for (int pass = 0; pass < 2; ++pass) {
+    for (TFont &font : fonts) {
+      const QFontMetrics metrics(device.QtFont(font));
+      for (int i = 0; i < 9000; i += pass == 0 ? 1 : 97) {
+        const std::string word = "w" + std::to_string(i * 7919) + (i % 3 ? " " : "");
+        ASSERT_EQ(device.TextWidth(font, word), metrics.horizontalAdvance(QString::fromStdString(word)))
+            << word << " pass " << pass;
+      }
+      EXPECT_EQ(device.TextWidth(font, longWord), metrics.horizontalAdvance(QString::fromStdString(longWord)));
+    }
+    TQtDevice::ClearSharedCache();
+  }
+  // Metrics stay right for a font whose entry was cleared.
+  const TFontMetrics before = device.Metrics(fonts[2]);
+  TQtDevice::ClearSharedCache();
+  const TFontMetrics after = device.Metrics(fonts[2]);
+  EXPECT_EQ(before.Ascent, after.Ascent);
+  EXPECT_EQ(before.Descent, after.Descent);
+  EXPECT_EQ(before.AveCharWidth, after.AveCharWidth);
+}
+
+} // namespace
+} // namespace vesket
