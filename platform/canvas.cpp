@@ -106,13 +106,23 @@ bool TCanvas::DeleteFont(TFontHandle handle) {
   return true;
 }
 
+TFontMetrics TCanvas::MetricsOf(const TFont &font) {
+  if (&font != &FFont)
+    return FDevice->Metrics(font);
+  if (FFontMetricsRevision != FFont.Revision()) {
+    FFontMetrics = FDevice->Metrics(FFont);
+    FFontMetricsRevision = FFont.Revision();
+  }
+  return FFontMetrics;
+}
+
 // One line's height does not depend on its text, so it is not measured.
-int TCanvas::TextHeight(std::string_view) { return FDevice->Metrics(FFont).Height(); }
+int TCanvas::TextHeight(std::string_view) { return MetricsOf(FFont).Height(); }
 
 int TCanvas::TextWidth(std::string_view text) { return TextExtent(text).cx; }
 
 TSize TCanvas::TextExtent(std::string_view text) {
-  const TFontMetrics m = FDevice->Metrics(FFont);
+  const TFontMetrics m = MetricsOf(FFont);
   return {FDevice->TextWidth(FFont, text), m.Height()};
 }
 
@@ -169,7 +179,7 @@ int TCanvas::DrawText(std::string_view text, TRect &r, unsigned flags) {
   ApplyBrush();
   int escapement = 0;
   const TFont &font = DrawingFont(escapement);
-  const TFontMetrics m = FDevice->Metrics(font);
+  const TFontMetrics m = MetricsOf(font);
   const bool expandTabs = (flags & DT_EXPANDTABS) != 0;
   const int lineHeight = m.Height() + ((flags & DT_EXTERNALLEADING) ? m.ExternalLeading : 0);
 
@@ -239,7 +249,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   ApplyBrush();
   int escapement = 0;
   const TFont &font = DrawingFont(escapement);
-  DrawLine(font, escapement, x, y, text, false, FDevice->Metrics(font));
+  DrawLine(font, escapement, x, y, text, false, MetricsOf(font));
 }
 
 void TCanvas::FillRect(const TRect &r) {

@@ -121,6 +121,9 @@ private:
   void ApplyBrush();
   void SyncFontSelection();
   const TFont &DrawingFont(int &escapement);
+  // The device's metrics of font; those of the canvas font are asked again
+  // only after it changed.
+  TFontMetrics MetricsOf(const TFont &font);
   int LineWidthExpanded(const TFont &font, std::string_view line, bool expandTabs, int aveCharWidth);
   void DrawLine(const TFont &font, int escapement, int x, int y, std::string_view line, bool expandTabs,
                 const TFontMetrics &m);
@@ -134,6 +137,8 @@ private:
   TColor FBkColor = clWhite;
   std::uint64_t FBrushRevisionApplied = ~std::uint64_t{0};
   std::optional<TRect> FClip;
+  TFontMetrics FFontMetrics; // of FFont at revision FFontMetricsRevision
+  std::uint64_t FFontMetricsRevision = ~std::uint64_t{0};
 
   std::vector<TRotated> FRotated; // the rotated fonts alive, oldest first
   TFontHandle FNextHandle = 1;

@@ -175,9 +175,15 @@ std::uint64_t WordHash(std::uint32_t font, std::string_view text) {
 // index of them (linear probing, at most half full).
 class TWordTable {
 public:
+  struct TEntry {
+    std::uint32_t Font;
+    std::string Text;
+    TWord Word;
+  };
+
   std::size_t Size() const { return FEntries.size(); }
 
-  TWord *Find(std::uint64_t hash, std::uint32_t font, std::string_view text) {
+  TEntry *Find(std::uint64_t hash, std::uint32_t font, std::string_view text) {
     if (FSlots.empty())
       return nullptr;
     const std::size_t mask = FSlots.size() - 1;
@@ -187,26 +193,16 @@ public:
         return nullptr;
       TEntry &e = FEntries[slot.Index - 1];
       if (slot.Hash == hash && e.Font == font && e.Text == text)
-        return &e.Word;
+        return &e;
     }
   }
 
-  // Takes the word out of the table (its slot stays, pointing at an empty key).
-  bool Take(std::uint64_t hash, std::uint32_t font, std::string_view text, TWord &out) {
-    TWord *w = Find(hash, font, text);
-    if (!w)
-      return false;
-    out = std::move(*w);
-    *w = TWord();
-    return true;
-  }
-
-  TWord &Insert(std::uint64_t hash, std::uint32_t font, std::string_view text, TWord word) {
+  TEntry &Insert(std::uint64_t hash, std::uint32_t font, std::string_view text, TWord word) {
     if ((FEntries.size() + 1) * 2 > FSlots.size())
       Grow();
     FEntries.push_back(TEntry{font, std::string(text), std::move(word)});
     Place(hash, FEntries.size());
-    return FEntries.back().Word;
+    return FEntries.back();
   }
 
   void Clear() {
@@ -215,11 +211,6 @@ public:
   }
 
 private:
-  struct TEntry {
-    std::uint32_t Font;
-    std::string Text;
-    TWord Word;
-  };
   struct TSlot {
     std::uint64_t Hash = 0;
     std::size_t Index = 0; // 1-based into FEntries; 0 is free
@@ -274,10 +265,7 @@ private:
   std::size_t FBytes = 0;
   // The last word looked up, for the canvas measures and draws one word
   // several times in a row.
-  const TFontEntry *FLastWordFont = nullptr;
-  std::uint32_t FLastWordFontId = 0;
-  std::string FLastText;
-  TWord *FLastWord = nullptr;
+  TWordTable::TEntry *FLastWord = nullptr;
 };
 
 TTextCache &SharedCache() {
@@ -294,10 +282,15 @@ TFontEntry &TTextCache::Font(const TFont &font) {
     FLast->LastUse = FUseCounter;
     return *FLast;
   }
-  for (auto &e : FFonts) {
-    if (matches(*e)) {
+  // The fonts a text alternates between (plain, bold, a link's) move to the
+  // front, so they are found after a comparison or two.
+  for (std::size_t i = 0; i < FFonts.size(); ++i) {
+    if (matches(*FFonts[i])) {
+      if (i > 0)
+        std::swap(FFonts[i], FFonts[i - 1]);
+      TFontEntry *e = FFonts[i > 0 ? i - 1 : 0].get();
       e->LastUse = FUseCounter;
-      FLast = e.get();
+      FLast = e;
       return *e;
     }
   }
@@ -364,27 +357,27 @@ TFontEntry &TTextCache::Font(const TFont &font) {
 }
 
 TWord &TTextCache::Word(const TFontEntry &font, std::string_view text) {
-  if (FLastWord && FLastWordFont == &font && FLastWordFontId == font.Id && FLastText == text)
-    return *FLastWord;
+  if (FLastWord && FLastWord->Font == font.Id && FLastWord->Text == text)
+    return FLastWord->Word;
   const std::uint64_t hash = WordHash(font.Id, text);
-  TWord *found = FTables[FCurrent].Find(hash, font.Id, text);
+  TWordTable::TEntry *found = FTables[FCurrent].Find(hash, font.Id, text);
   if (!found) {
     TWord word;
-    FTables[1 - FCurrent].Take(hash, font.Id, text, word);
+    if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font.Id, text)) {
+      word = std::move(old->Word);
+      old->Word = TWord();
+    }
     if (FTables[FCurrent].Size() >= GenerationWords || FBytes >= GenerationBytes) {
       FCurrent = 1 - FCurrent;
       FTables[FCurrent].Clear();
       FBytes = 0;
     }
-    FBytes += sizeof(TWord) + text.size() + 64 +
+    FBytes += sizeof(TWordTable::TEntry) + text.size() + 64 +
               static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF));
     found = &FTables[FCurrent].Insert(hash, font.Id, text, std::move(word));
   }
-  FLastWordFont = &font;
-  FLastWordFontId = font.Id;
-  FLastText.assign(text);
   FLastWord = found;
-  return *found;
+  return found->Word;
 }
 
 void TTextCache::Clear() {
@@ -396,7 +389,6 @@ void TTextCache::Clear() {
   FTables[1].Clear();
   FBytes = 0;
   FLastWord = nullptr;
-  FLastWordFont = nullptr;
 }
 
 // Text that QPainter::drawText lays out with more than a left-to-right run of
