@@ -443,7 +443,7 @@ void Shape(TWord &word, const QString &text, const QFont &font) {
   if (runs.size() != 1 || line.textLength() != text.size())
     return;
   const QGlyphRun &run = runs.front();
-  QList<QPointF> positions = run.positions();
+  const QList<QPointF> positions = run.positions();
   const QList<quint32> indexes = run.glyphIndexes();
   // Decorations start at the text's origin, which is where its first glyph
   // must stand for them to match.
@@ -451,14 +451,18 @@ void Shape(TWord &word, const QString &text, const QFont &font) {
     return;
   const qreal baseline = line.y() + line.ascent();
   const QRawFont face = run.rawFont();
+  // Glyphs without an outline (blanks) put no pixel and are left out.
   QRectF ink;
   for (qsizetype i = 0; i < positions.size(); ++i) {
-    positions[i].ry() -= baseline;
-    ink |= face.boundingRect(indexes[i]).translated(positions[i]);
+    const QRectF bounds = face.boundingRect(indexes[i]);
+    if (bounds.isEmpty())
+      continue;
+    const QPointF at(positions[i].x(), positions[i].y() - baseline);
+    ink |= bounds.translated(at);
+    word.Indexes.append(indexes[i]);
+    word.Positions.append(at);
   }
   word.Face = face;
-  word.Indexes = indexes;
-  word.Positions = std::move(positions);
   word.Advance = line.horizontalAdvance();
   // Smoothing may touch a pixel beyond the outline.
   word.Ink = ink.toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -552,12 +556,15 @@ void TQtDevice::Flush() {
   if (!b.Active)
     return;
   b.Active = false;
-  QGlyphRun run;
-  run.setRawFont(b.Face);
-  run.setGlyphIndexes(b.Indexes);
-  run.setPositions(b.Positions);
-  FPainter->setPen(b.Colour);
-  FPainter->drawGlyphRun(b.Origin, run);
+  {
+    // Gone before the lists are emptied, so that they keep their storage.
+    QGlyphRun run;
+    run.setRawFont(b.Face);
+    run.setGlyphIndexes(b.Indexes);
+    run.setPositions(b.Positions);
+    FPainter->setPen(b.Colour);
+    FPainter->drawGlyphRun(b.Origin, run);
+  }
   if (b.DecorationFont != 0)
     for (const auto &span : b.Spans)
       for (const auto &rows : b.Rows)
