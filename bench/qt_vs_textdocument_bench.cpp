@@ -14,9 +14,14 @@
 //                                            drawContents
 //   QTextDocument/<text>/Draw                drawContents, the layout made
 //   QTextDocument/<text>/AnchorAt            anchorAt at one of 100 points
+//   Pair/<text>/<Vesket op>:<QTextDocument op>  the two in turns within each
+//                              iteration: median CPU time of each and the
+//                              ratio, immune to the machine's drift between
+//                              benchmarks
 //
-// Run with --benchmark_repetitions=N to get medians; `make bench` runs it with
-// the repetitions set below.
+// Every benchmark runs 5 repetitions and reports their mean, median, standard
+// deviation and coefficient of variation; bench/RESULTS.md takes the medians
+// of the CPU time and of the Pair counters.
 
 #include "demo_texts.h"
 #include "html_equivalent.h"
@@ -42,6 +47,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,98 +128,130 @@ QImage MakeImage(const TWorkload &w) {
   return image;
 }
 
-void VesketPaint(benchmark::State &state, const TWorkload &w, bool firstPaint) {
-  QImage image = MakeImage(w);
-  TWebPictureCache pictures;
-  const TRect bounds = Rect(0, 0, w.Width, w.Height);
-  for (auto _ : state) {
-    if (firstPaint) {
-      state.PauseTiming();
-      TQtDevice::ClearSharedCache();
-      pictures.Clear();
-      state.ResumeTiming();
-    }
-    TQtDevice device(image);
-    TCanvas canvas(device);
-    SetUpCanvas(canvas);
-    const TRenderResult r = Render(canvas, w.Markup, bounds, LabelOptions(pictures));
-    benchmark::DoNotOptimize(r.ExtentY);
-  }
-}
+// The Vesket operations on one workload: the label's image, its picture cache
+// (kept across paints, as the control keeps it until its text changes) and the
+// next probe point.
+class TVesketOps {
+public:
+  explicit TVesketOps(const TWorkload &w) : W(w), Image(MakeImage(w)) {}
 
-void VesketProbe(benchmark::State &state, const TWorkload &w) {
-  QImage image = MakeImage(w);
-  TWebPictureCache pictures;
-  const TRect bounds = Rect(0, 0, w.Width, w.Height);
-  std::size_t k = 0;
-  int hits = 0;
-  for (auto _ : state) {
-    TQtDevice device(image);
-    TCanvas canvas(device);
-    SetUpCanvas(canvas);
-    TRenderOptions o = LabelOptions(pictures);
+  void Paint() { Run(LabelOptions(Pictures)); }
+
+  // What a text change leaves: empty caches of widths, glyphs and pictures.
+  void Forget() {
+    TQtDevice::ClearSharedCache();
+    Pictures.Clear();
+  }
+
+  // One mouse move; true on a hit.
+  bool Probe() {
+    TRenderOptions o = LabelOptions(Pictures);
     o.ProbeOnly = true;
-    o.HitX = w.Points[k].x();
-    o.HitY = w.Points[k].y();
-    k = (k + 1) % w.Points.size();
-    const TRenderResult r = Render(canvas, w.Markup, bounds, o);
-    hits += r.HitIndex > 0;
+    o.HitX = W.Points[K].x();
+    o.HitY = W.Points[K].y();
+    K = (K + 1) % W.Points.size();
+    return Run(o).HitIndex > 0;
   }
-  state.counters["hit_share"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
-}
 
-void VesketSize(benchmark::State &state, const TWorkload &w) {
-  QImage image = MakeImage(w);
-  TWebPictureCache pictures;
-  const TRect bounds = Rect(0, 0, w.Width, w.Height);
-  for (auto _ : state) {
-    TQtDevice device(image);
+  void Size() {
+    TRenderOptions o = LabelOptions(Pictures);
+    o.SizeOnly = true;
+    Run(o);
+  }
+
+private:
+  // A paint event's work: a painter on the image, a device and a canvas.
+  TRenderResult Run(const TRenderOptions &o) {
+    TQtDevice device(Image);
     TCanvas canvas(device);
     SetUpCanvas(canvas);
-    TRenderOptions o = LabelOptions(pictures);
-    o.SizeOnly = true;
-    const TRenderResult r = Render(canvas, w.Markup, bounds, o);
+    TRenderResult r = Render(canvas, W.Markup, Rect(0, 0, W.Width, W.Height), o);
     benchmark::DoNotOptimize(r.ExtentY);
+    return r;
   }
-}
 
-void DocumentFull(benchmark::State &state, const TWorkload &w) {
-  QImage image = MakeImage(w);
-  for (auto _ : state) {
+  const TWorkload &W;
+  QImage Image;
+  TWebPictureCache Pictures;
+  std::size_t K = 0;
+};
+
+// The QTextDocument operations: a document laid out once for drawing and
+// anchorAt, and a new one for every full run.
+class TDocumentOps {
+public:
+  explicit TDocumentOps(const TWorkload &w) : W(w), Image(MakeImage(w)) {
+    SetUpDocument(Doc, w);
+    Doc.setHtml(w.Html);
+    benchmark::DoNotOptimize(Doc.size()); // the whole layout, made once
+  }
+
+  void SetHtmlLayoutDraw() {
     TBenchDocument doc;
-    SetUpDocument(doc, w);
-    doc.setHtml(w.Html);
-    QPainter painter(&image);
+    SetUpDocument(doc, W);
+    doc.setHtml(W.Html);
+    QPainter painter(&Image);
     doc.drawContents(&painter);
   }
+
+  void Draw() {
+    QPainter painter(&Image);
+    Doc.drawContents(&painter);
+  }
+
+  bool AnchorAt() {
+    const QString anchor = Doc.documentLayout()->anchorAt(W.Points[K]);
+    K = (K + 1) % W.Points.size();
+    return !anchor.isEmpty();
+  }
+
+private:
+  const TWorkload &W;
+  QImage Image;
+  TBenchDocument Doc;
+  std::size_t K = 0;
+};
+
+// CPU time of this thread, in seconds.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void DocumentDraw(benchmark::State &state, const TWorkload &w) {
-  QImage image = MakeImage(w);
-  TBenchDocument doc;
-  SetUpDocument(doc, w);
-  doc.setHtml(w.Html);
-  benchmark::DoNotOptimize(doc.size()); // the whole layout, made once
-  for (auto _ : state) {
-    QPainter painter(&image);
-    doc.drawContents(&painter);
-  }
+double Median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
 }
 
-void DocumentAnchorAt(benchmark::State &state, const TWorkload &w) {
-  TBenchDocument doc;
-  SetUpDocument(doc, w);
-  doc.setHtml(w.Html);
-  benchmark::DoNotOptimize(doc.size());
-  QAbstractTextDocumentLayout *layout = doc.documentLayout();
-  std::size_t k = 0;
-  int hits = 0;
+// Runs a (Vesket) and b (QTextDocument) in turns, a first in even
+// iterations and b first in odd ones, and reports the median CPU time of
+// each and their ratio: a machine shared with other work speeds up and slows
+// down between benchmarks, never between the two halves of one iteration.
+// before runs untimed before every a.
+void Paired(benchmark::State &state, const std::function<void()> &before, const std::function<void()> &a,
+            const std::function<void()> &b) {
+  std::vector<double> ta, tb;
+  bool aFirst = true;
   for (auto _ : state) {
-    const QString anchor = layout->anchorAt(w.Points[k]);
-    k = (k + 1) % w.Points.size();
-    hits += !anchor.isEmpty();
+    state.PauseTiming();
+    if (before)
+      before();
+    state.ResumeTiming();
+    for (int half = 0; half < 2; ++half) {
+      const bool runA = (half == 0) == aFirst;
+      const double t0 = CpuSeconds();
+      (runA ? a : b)();
+      (runA ? ta : tb).push_back(CpuSeconds() - t0);
+    }
+    aFirst = !aFirst;
   }
-  state.counters["hit_share"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  const double ma = Median(ta), mb = Median(tb);
+  state.counters["vesket_us"] = ma * 1e6;
+  state.counters["qt_us"] = mb * 1e6;
+  state.counters["ratio"] = mb > 0 ? ma / mb : 0;
 }
 
 // 100 points on a 10 x 10 grid over the text's extent.
@@ -253,13 +292,68 @@ void Register(const TWorkload &w, int repetitions) {
         ->ReportAggregatesOnly(true);
   };
   auto p = std::make_shared<const TWorkload>(w); // kept by the benchmarks' functions
-  add("Vesket/" + w.Name + "/Paint", [p](benchmark::State &s) { VesketPaint(s, *p, false); });
-  add("Vesket/" + w.Name + "/FirstPaint", [p](benchmark::State &s) { VesketPaint(s, *p, true); });
-  add("Vesket/" + w.Name + "/Probe", [p](benchmark::State &s) { VesketProbe(s, *p); });
-  add("Vesket/" + w.Name + "/Size", [p](benchmark::State &s) { VesketSize(s, *p); });
-  add("QTextDocument/" + w.Name + "/SetHtmlLayoutDraw", [p](benchmark::State &s) { DocumentFull(s, *p); });
-  add("QTextDocument/" + w.Name + "/Draw", [p](benchmark::State &s) { DocumentDraw(s, *p); });
-  add("QTextDocument/" + w.Name + "/AnchorAt", [p](benchmark::State &s) { DocumentAnchorAt(s, *p); });
+  add("Vesket/" + w.Name + "/Paint", [p](benchmark::State &s) {
+    TVesketOps ops(*p);
+    for (auto _ : s)
+      ops.Paint();
+  });
+  add("Vesket/" + w.Name + "/FirstPaint", [p](benchmark::State &s) {
+    TVesketOps ops(*p);
+    for (auto _ : s) {
+      s.PauseTiming();
+      ops.Forget();
+      s.ResumeTiming();
+      ops.Paint();
+    }
+  });
+  add("Vesket/" + w.Name + "/Probe", [p](benchmark::State &s) {
+    TVesketOps ops(*p);
+    int hits = 0;
+    for (auto _ : s)
+      hits += ops.Probe();
+    s.counters["hit_share"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  });
+  add("Vesket/" + w.Name + "/Size", [p](benchmark::State &s) {
+    TVesketOps ops(*p);
+    for (auto _ : s)
+      ops.Size();
+  });
+  add("QTextDocument/" + w.Name + "/SetHtmlLayoutDraw", [p](benchmark::State &s) {
+    TDocumentOps ops(*p);
+    for (auto _ : s)
+      ops.SetHtmlLayoutDraw();
+  });
+  add("QTextDocument/" + w.Name + "/Draw", [p](benchmark::State &s) {
+    TDocumentOps ops(*p);
+    for (auto _ : s)
+      ops.Draw();
+  });
+  add("QTextDocument/" + w.Name + "/AnchorAt", [p](benchmark::State &s) {
+    TDocumentOps ops(*p);
+    int hits = 0;
+    for (auto _ : s)
+      hits += ops.AnchorAt();
+    s.counters["hit_share"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  });
+  // The same operations in turns, for the ratios.
+  add("Pair/" + w.Name + "/Paint:Draw", [p](benchmark::State &s) {
+    TVesketOps v(*p);
+    TDocumentOps d(*p);
+    Paired(
+        s, nullptr, [&] { v.Paint(); }, [&] { d.Draw(); });
+  });
+  add("Pair/" + w.Name + "/FirstPaint:SetHtmlLayoutDraw", [p](benchmark::State &s) {
+    TVesketOps v(*p);
+    TDocumentOps d(*p);
+    Paired(
+        s, [&] { v.Forget(); }, [&] { v.Paint(); }, [&] { d.SetHtmlLayoutDraw(); });
+  });
+  add("Pair/" + w.Name + "/Probe:AnchorAt", [p](benchmark::State &s) {
+    TVesketOps v(*p);
+    TDocumentOps d(*p);
+    Paired(
+        s, nullptr, [&] { v.Probe(); }, [&] { d.AnchorAt(); });
+  });
 }
 
 } // namespace
