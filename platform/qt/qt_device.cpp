@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPolygon>
 #include <QRawFont>
 #include <QStringDecoder>
@@ -619,8 +620,10 @@ void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin
 
 bool TQtDevice::PlainPainter() const {
   const QPainter &p = *FPainter;
-  return p.deviceTransform().type() == QTransform::TxNone && !p.testRenderHint(QPainter::Antialiasing) &&
-         p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0;
+  const QPaintEngine *engine = p.paintEngine();
+  return engine && engine->type() == QPaintEngine::Raster && p.deviceTransform().type() == QTransform::TxNone &&
+         !p.testRenderHint(QPainter::Antialiasing) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+         p.opacity() == 1.0;
 }
 
 void TQtDevice::DrawText(const TTextRun &run) {

@@ -121,7 +121,8 @@ private:
 
   QColor Color(TColor color);
   // Whether the painter draws glyph runs and rectangles as text drawing
-  // expects: no transformation, no smoothing of shapes, plain opaque painting.
+  // expects: the raster engine, no transformation, no smoothing of shapes,
+  // plain opaque painting. Other painters get QPainter::drawText.
   bool PlainPainter() const;
   void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin);
 

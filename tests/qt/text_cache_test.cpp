@@ -228,6 +228,37 @@ TEST_F(TextCacheTest, TextIsDrawnWhileTheCallersPainterIsActive) {
   EXPECT_GT(ink, 50);
 }
 
+TEST_F(TextCacheTest, TurnedOrScaledPaintersDrawAsDrawTextDoes) {
+  // Cached glyphs and drawn decorations assume a plain painter; a caller's
+  // painter with a transformation gets QPainter::drawText for every run.
+  for (int shaped = 0; shaped < 2; ++shaped) {
+    QImage images[2];
+    for (int turned = 0; turned < 2; ++turned) {
+      QImage &image = images[turned];
+      image = QImage(400, 300, QImage::Format_RGB32);
+      image.fill(White);
+      QPainter painter(&image);
+      if (turned)
+        painter.rotate(10);
+      else
+        painter.scale(1.5, 1.5);
+      TQtDevice device(painter);
+      device.SetShapedText(shaped != 0);
+      TCanvas canvas(device);
+      canvas.Font().SetName("Tahoma");
+      Render(canvas, "<U>scaled and <S>turned</S></U> <B>words</B> <A href=\"x\">a link</A>", Rect(10, 10, 250, 200));
+    }
+    static QImage reference[2];
+    if (!shaped) {
+      reference[0] = images[0];
+      reference[1] = images[1];
+    } else {
+      EXPECT_EQ(images[0], reference[0]) << "scaled, first difference at " << FirstDifference(images[0], reference[0]);
+      EXPECT_EQ(images[1], reference[1]) << "turned, first difference at " << FirstDifference(images[1], reference[1]);
+    }
+  }
+}
+
 TEST_F(TextCacheTest, WidthsAreWhatQFontMetricsSaysThroughEvictions) {
   QImage image(8, 8, QImage::Format_RGB32);
   TQtDevice device(image);
