@@ -232,7 +232,7 @@ double Median(std::vector<double> v) {
 // down between benchmarks, never between the two halves of one iteration.
 // before runs untimed before every a.
 void Paired(benchmark::State &state, const std::function<void()> &before, const std::function<void()> &a,
-            const std::function<void()> &b) {
+            const std::function<void()> &b, const char *aName = "vesket_us", const char *bName = "qt_us") {
   std::vector<double> ta, tb;
   bool aFirst = true;
   for (auto _ : state) {
@@ -249,8 +249,8 @@ void Paired(benchmark::State &state, const std::function<void()> &before, const 
     aFirst = !aFirst;
   }
   const double ma = Median(ta), mb = Median(tb);
-  state.counters["vesket_us"] = ma * 1e6;
-  state.counters["qt_us"] = mb * 1e6;
+  state.counters[aName] = ma * 1e6;
+  state.counters[bName] = mb * 1e6;
   state.counters["ratio"] = mb > 0 ? ma / mb : 0;
 }
 
@@ -380,6 +380,7 @@ int main(int argc, char **argv) {
     w.Points = ProbePoints(w.Width, w.Height);
     Register(w, repetitions);
   }
+  std::vector<std::shared_ptr<const TWorkload>> articles;
   for (int words : {1000, 4000, 6000, 16000}) {
     TWorkload w;
     w.Name = "article-" + std::to_string(words);
@@ -393,7 +394,20 @@ int main(int argc, char **argv) {
     std::printf("%s: %zu bytes of markup, %lld bytes of HTML; height %d (Vesket), %d (QTextDocument)\n", w.Name.c_str(),
                 w.Markup.size(), static_cast<long long>(w.Html.toUtf8().size()), vesketHeight, documentHeight);
     Register(w, repetitions);
+    articles.push_back(std::make_shared<const TWorkload>(std::move(w)));
   }
+  // Paint scaling: the longest article against the shortest, in turns.
+  benchmark::RegisterBenchmark("Pair/scaling/Paint-16000:Paint-1000",
+                               [longest = articles.back(), shortest = articles.front()](benchmark::State &s) {
+                                 TVesketOps a(*longest);
+                                 TVesketOps b(*shortest);
+                                 Paired(
+                                     s, nullptr, [&] { a.Paint(); }, [&] { b.Paint(); }, "words16000_us",
+                                     "words1000_us");
+                               })
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true);
   std::fflush(stdout);
 
   benchmark::Initialize(&argc, argv);

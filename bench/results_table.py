@@ -83,7 +83,11 @@ def main():
     small, large = get("Vesket", "article-1000", "Paint"), get("Vesket", "article-16000", "Paint")
     if small and large:
         print()
-        print(f"Paint scaling, 16,000 over 1,000 words: {large / small:.1f}")
+        print(f"Paint scaling, 16,000 over 1,000 words, benchmarks run apart: {large / small:.1f}")
+    b = m.get("Pair/scaling/Paint-16000:Paint-1000")
+    if b:
+        print(f"Paint scaling, 16,000 over 1,000 words, in turns: {fmt(b['words16000_us'])} / "
+              f"{fmt(b['words1000_us'])} us = {b['ratio']:.1f}")
     if context:
         print()
         print(f"Run: {context.get('date', '?')}, {context.get('num_cpus', '?')} CPUs at "
