@@ -137,7 +137,7 @@ struct TFontEntry {
   std::string Name;
   int Height = 0;
   TFontStyles Style = 0;
-  std::uint32_t Id = 0; // never reused in a thread: words are keyed by it
+  std::uint64_t Id = 0; // never reused in a thread: words are keyed by it
   QFont Font;
   QFontMetrics Metrics{QFont()};
   TFontMetrics Cached;
@@ -163,8 +163,8 @@ struct TWord {
 };
 
 // 64-bit FNV-1a of the text, mixed with the font.
-std::uint64_t WordHash(std::uint32_t font, std::string_view text) {
-  std::uint64_t h = 0xCBF29CE484222325ull ^ (static_cast<std::uint64_t>(font) * 0x9E3779B97F4A7C15ull);
+std::uint64_t WordHash(std::uint64_t font, std::string_view text) {
+  std::uint64_t h = 0xCBF29CE484222325ull ^ (font * 0x9E3779B97F4A7C15ull);
   for (const char c : text) {
     h ^= static_cast<unsigned char>(c);
     h *= 0x100000001B3ull;
@@ -177,14 +177,14 @@ std::uint64_t WordHash(std::uint32_t font, std::string_view text) {
 class TWordTable {
 public:
   struct TEntry {
-    std::uint32_t Font;
+    std::uint64_t Font;
     std::string Text;
     TWord Word;
   };
 
   std::size_t Size() const { return FEntries.size(); }
 
-  TEntry *Find(std::uint64_t hash, std::uint32_t font, std::string_view text) {
+  TEntry *Find(std::uint64_t hash, std::uint64_t font, std::string_view text) {
     if (FSlots.empty())
       return nullptr;
     const std::size_t mask = FSlots.size() - 1;
@@ -198,7 +198,7 @@ public:
     }
   }
 
-  TEntry &Insert(std::uint64_t hash, std::uint32_t font, std::string_view text, TWord word) {
+  TEntry &Insert(std::uint64_t hash, std::uint64_t font, std::string_view text, TWord word) {
     if ((FEntries.size() + 1) * 2 > FSlots.size())
       Grow();
     FEntries.push_back(TEntry{font, std::string(text), std::move(word)});
@@ -260,7 +260,7 @@ private:
   std::vector<std::unique_ptr<TFontEntry>> FFonts;
   TFontEntry *FLast = nullptr;
   std::uint64_t FUseCounter = 0;
-  std::uint32_t FNextId = 1;
+  std::uint64_t FNextId = 1;
   TWordTable FTables[2];
   int FCurrent = 0;
   std::size_t FBytes = 0;
@@ -521,7 +521,7 @@ struct TQtDevice::TPending {
   bool Active = false;
   QRawFont Face;
   QColor Colour;
-  std::uint32_t DecorationFont = 0; // the font entry whose decoration is drawn, or 0
+  std::uint64_t DecorationFont = 0; // the font entry whose decoration is drawn, or 0
   std::vector<std::pair<int, int>> Rows;
   QPoint Origin;
   QList<quint32> Indexes;
@@ -688,7 +688,7 @@ void TQtDevice::DrawText(const TTextRun &run) {
   // flushes first).
   TPending &b = *FPending;
   const QColor colour = Color(run.Font->Color());
-  const std::uint32_t decoration = decorated ? e.Id : 0;
+  const std::uint64_t decoration = decorated ? e.Id : 0;
   const QPoint origin(left, baseline);
   bool joins = b.Active && b.Face == word.Face && b.Colour == colour && b.DecorationFont == decoration;
   if (joins && decorated) {
