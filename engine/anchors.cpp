@@ -67,6 +67,9 @@ void OpenAnchor(TLine &L) {
   if (L.RecordsHits()) {
     E.AnchorRect.Left = SatAdd(L.LineRect.Left, L.LineWidth);
     E.AnchorRect.Top = L.LineRect.Top;
+  } else {
+    E.AnchorOpenedOnLine = true;
+    E.AnchorOpenOffset = L.LineWidth;
   }
 }
 

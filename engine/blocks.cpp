@@ -163,6 +163,7 @@ void ListItem(TLine &L) {
 // line (BlocksTest.IndentDrawingPassFollowsMeasuringPass).
 void Indent(TLine &L) {
   TEngine &E = L.E;
+  E.LineIrregular = true;
   const std::string text = AttributeText(L.Remaining.View(), 3);
   const TIntValue x = IntValue(AttributeValue(text, FindNoCase("x", text), 2));
 

@@ -16,11 +16,11 @@ class TWebPictureCache;
 // Parameters in the documented order; the outputs are variables of the caller.
 // HitHref is written only on a hit, HitRect only together with HitIndex.
 bool RenderMarkup(TCanvas &Canvas, const std::string &Text, TRect Bounds, TImageList *Images, int HitX, int HitY,
-                  int FocusedIndex, int HoverIndex, int ShadowOffset, bool ProbeOnly, bool SizeOnly,
-                  bool ScaleImages, bool KeepColors, bool BlinkVisible, bool HoverOnly, double ImageScale,
-                  TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor,
-                  std::string &HitHref, std::string &PlainText, std::string &FocusedHref, int &ExtentX,
-                  int &ExtentY, int &LinkCount, int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures);
+                  int FocusedIndex, int HoverIndex, int ShadowOffset, bool ProbeOnly, bool SizeOnly, bool ScaleImages,
+                  bool KeepColors, bool BlinkVisible, bool HoverOnly, double ImageScale, TColor URLColor,
+                  TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string &HitHref,
+                  std::string &PlainText, std::string &FocusedHref, int &ExtentX, int &ExtentY, int &LinkCount,
+                  int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures);
 
 // The inputs of RenderMarkup with the defaults a label uses.
 struct TRenderOptions {
@@ -60,7 +60,6 @@ struct TRenderResult {
 };
 
 // RenderMarkup with its outputs returned as one value.
-TRenderResult Render(TCanvas &canvas, const std::string &text, const TRect &bounds,
-                     const TRenderOptions &options = {});
+TRenderResult Render(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options = {});
 
 } // namespace vesket

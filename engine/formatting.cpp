@@ -74,6 +74,7 @@ void SelectTurnedFont(TEngine &E, int escapement) {
 // RotateFont: turns the following glyphs by escapement tenths of a degree
 // counter-clockwise.
 void RotateFont(TEngine &E, int escapement) {
+  E.LineIrregular = true;
   if (!E.RotatedEscapements.empty() && !RotationAlive(E))
     ForgetRotations(E);
   SelectTurnedFont(E, escapement);
@@ -82,6 +83,7 @@ void RotateFont(TEngine &E, int escapement) {
 
 // RestoreRotatedFont: ends the innermost rotation.
 void RestoreRotatedFont(TEngine &E) {
+  E.LineIrregular = true;
   if (E.RotatedEscapements.empty())
     return;
   if (!RotationAlive(E)) {
@@ -110,6 +112,7 @@ void BeginLineRotations(TLine &L) {
   std::vector<int> &carried = CarriedRotations(E);
   if (carried.empty())
     return;
+  E.LineIrregular = true;
   SelectTurnedFont(E, carried.back());
   E.RotatedEscapements = std::move(carried);
   carried.clear();

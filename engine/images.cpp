@@ -84,6 +84,7 @@ void InlineImage(TLine &L) {
   TEngine &E = L.E;
   TCanvas &C = L.Canvas;
   const bool draw = !L.Probe;
+  E.LineIrregular = true;
 
   // 1. Attributes. The presence tests of width and height are case-sensitive;
   // the values are found without case, as every value.

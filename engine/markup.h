@@ -54,12 +54,12 @@ private:
 
   std::string FBuf;
   std::size_t FPos = 0;
-  std::size_t FHashFrom = 0;  // offset from FPos before which no "<#" starts
+  std::size_t FHashFrom = 0;                     // offset from FPos before which no "<#" starts
   std::size_t FGroupAt = std::string_view::npos; // cached NextGroup(), or npos when unknown
-  std::size_t FGtFrom = 0;    // offset from FPos: no ">" between FHashFrom and here
-  bool FNoGt = false;         // no ">" after FHashFrom
-  bool FNoHash = false;       // no "<#" left
-  std::size_t FOwed = 0;      // rewrite steps taken but not applied yet
+  std::size_t FGtFrom = 0;                       // offset from FPos: no ">" between FHashFrom and here
+  bool FNoGt = false;                            // no ">" after FHashFrom
+  bool FNoHash = false;                          // no "<#" left
+  std::size_t FOwed = 0;                         // rewrite steps taken but not applied yet
 };
 
 } // namespace vesket

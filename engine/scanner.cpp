@@ -205,6 +205,10 @@ void LayOutWord(TLine &L, std::string_view rawWord, TWordScratch &scratch) {
     L.PenRect = L.LineRect;
     C.DrawText(display, L.PenRect, MeasureFlags);
     const int w = L.PenRect.Right - L.PenRect.Left;
+    if (w < 0 || w >= (1 << 28))
+      E.LineIrregular = true;
+    if (L.PenRect.Bottom > E.LineTextBottom)
+      E.LineTextBottom = L.PenRect.Bottom;
     L.LineWidth = SatAdd(L.LineWidth, w);
     if (L.RecordsHits() && E.InAnchor) {
       const long long x = static_cast<long long>(L.HitX) - L.PenRect.Left;
@@ -290,15 +294,19 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
   TWordScratch scratch;
   while (!Remaining.Empty() && !L.LineDone && !L.StopLine) {
     std::string_view word;
-    do // the word ends at the first "<" or blank of the settled markup
+    for (;;) { // the word ends at the first "<" or blank of the settled markup
       word = ExtractWord(Remaining.View());
-    while (Remaining.SettleBefore(word.size() + 1));
+      if (!Remaining.SettleBefore(word.size() + 1))
+        break;
+      E.LineIrregular = true;
+    }
     if (!word.empty())
       LayOutWord(L, word, scratch);
     Remaining.HashTagStep();
     if (L.LineDone)
       break;
-    Remaining.SettleBefore(1);
+    if (Remaining.SettleBefore(1))
+      E.LineIrregular = true;
     if (!Remaining.StartsWith('<'))
       continue;
     // A handler reads the tag up to its first ">" and a few characters more.
@@ -306,6 +314,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
       const std::size_t gt = Remaining.Find('>');
       if (!Remaining.SettleBefore(gt == std::string_view::npos ? gt : gt + 8))
         break;
+      E.LineIrregular = true;
     }
 
     const std::string_view r = Remaining.View();
@@ -322,6 +331,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
       Remaining.Consume(gt + 1);
     } else {
       Remaining.Clear(); // an unterminated tag drops the rest of the markup
+      E.LineIrregular = true;
     }
   }
 
@@ -331,6 +341,8 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
   FocusRectAtLineEnd(L);
   EndLineRotations(L);
   Consumed = std::move(L.Accumulator);
+  if (Consumed.find("<#") != std::string::npos)
+    E.LineIrregular = true; // the second pass would rewrite it again
 }
 
 } // namespace vesket

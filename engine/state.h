@@ -3,6 +3,7 @@
 // procedure. Internal to the engine: tag handlers (one file per tag family)
 // read and change these.
 
+#include "engine/engine.h"
 #include "engine/markup.h"
 #include "platform/canvas.h"
 
@@ -82,6 +83,16 @@ struct TEngine {
   // the fit test; the drawing pass replays the consumed piece whole.
   bool MeasuringPass = false;
 
+  // Probing skips the second pass of lines that cannot reach the probe point
+  // (render.cpp). The measuring pass notes what that needs: whether the line
+  // held anything the second pass might handle differently from it, how far
+  // down its words reach, and where the last anchor opened on the line began.
+  bool ProbeShortcut = true;
+  bool LineIrregular = false;
+  bool AnchorOpenedOnLine = false;
+  int LineTextBottom = 0; // the lowest bottom of a word measured on the line
+  int AnchorOpenOffset = 0;
+
   // Whether each IND tag of the current line moved the pen in the measuring
   // pass, in the order met; the drawing pass of the line replays these answers
   // instead of testing its own LineWidth, which counts no text (blocks.cpp).
@@ -121,6 +132,11 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
                       int &SubDrop, int &SupLift, int &ImageLift, int &Alignment, int HitX, int HitY, bool &LineHit,
                       std::string &Consumed);
 
+// RenderMarkup without the probing shortcut: every line's second pass runs.
+// The reference the shortcut is tested against.
+TRenderResult RenderEveryLine(TCanvas &canvas, const std::string &text, const TRect &bounds,
+                              const TRenderOptions &options);
+
 // The next raw word: the text before the first "<", or up to and including the
 // first blank, whichever comes first; all of it when it holds neither.
 //   "ab cd<b>"  ->  "ab "     "ab<b> cd"  ->  "ab"     "<b>x"  ->  ""
@@ -133,8 +149,7 @@ std::string DecodeEntities(std::string_view word);
 // Saturating integer addition for widths and heights.
 inline int SatAdd(int a, int b) {
   const long long s = static_cast<long long>(a) + b;
-  return s > 2147483647LL ? 2147483647 : s < -2147483648LL ? static_cast<int>(-2147483647LL - 1)
-                                                           : static_cast<int>(s);
+  return s > 2147483647LL ? 2147483647 : s < -2147483648LL ? static_cast<int>(-2147483647LL - 1) : static_cast<int>(s);
 }
 
 } // namespace vesket

@@ -4,6 +4,7 @@
 // the test that replays kept inputs.
 
 #include "engine/engine.h"
+#include "engine/state.h"
 #include "platform/fixed/fixed_device.h"
 
 #include <cstdint>
@@ -12,7 +13,8 @@
 namespace vesket::fuzz {
 
 // Lays the input out on the fixed device; false when the canvas is not as it
-// must be afterwards (its own font selected, no rotated font alive).
+// must be afterwards (its own font selected, no rotated font alive), or when a
+// probe answers otherwise than probing every line.
 inline bool RunRenderInput(const std::uint8_t *data, std::size_t size) {
   auto take16 = [&data, &size]() -> int {
     if (size < 2)
@@ -49,8 +51,17 @@ inline bool RunRenderInput(const std::uint8_t *data, std::size_t size) {
   o.ImageScale = (flags & 64) ? 2.5 : 0.5;
   o.HoverColor = (flags & 128) ? clYellow : clNone;
   const std::string markup(reinterpret_cast<const char *>(data), size);
-  Render(canvas, markup, Rect(0, 0, width, height), o);
-  return canvas.SelectedFont() == 0 && canvas.RotatedFontsAlive() == 0;
+  const TRenderResult r = Render(canvas, markup, Rect(0, 0, width, height), o);
+  if (canvas.SelectedFont() != 0 || canvas.RotatedFontsAlive() != 0)
+    return false;
+  if (!o.ProbeOnly || o.SizeOnly)
+    return true;
+  // A probe leaves out lines far from the point; it must answer as probing
+  // every line does.
+  const TRenderResult full = RenderEveryLine(canvas, markup, Rect(0, 0, width, height), o);
+  return r.Result == full.Result && r.HitHref == full.HitHref && r.HitIndex == full.HitIndex &&
+         r.HitRect == full.HitRect && r.ExtentX == full.ExtentX && r.ExtentY == full.ExtentY &&
+         r.LinkCount == full.LinkCount && r.PlainText == full.PlainText && r.FocusedHref == full.FocusedHref;
 }
 
 } // namespace vesket::fuzz
