@@ -21,7 +21,7 @@ std::string Upper(std::string_view s) {
 // The value of a quoted attribute of a tag's text, or "".
 std::string Attribute(std::string_view tag, std::string_view name) {
   const std::size_t at = FindNoCase(name, tag);
-  return at > 0 ? AttributeValue(tag, at, name.size()) : std::string();
+  return at > 0 ? std::string(AttributeValue(tag, at, name.size())) : std::string();
 }
 
 std::string CssColor(const std::string &value) {

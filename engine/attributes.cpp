@@ -35,7 +35,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view pattern) {
   return true;
 }
 
-std::string AttributeText(std::string_view remaining, std::size_t start) {
+std::string_view AttributeText(std::string_view remaining, std::size_t start) {
   const std::size_t gt = remaining.find('>');
   if (gt == std::string_view::npos)
     return {};
@@ -43,10 +43,10 @@ std::string AttributeText(std::string_view remaining, std::size_t start) {
   const std::size_t from = start == 0 ? 0 : start - 1;
   if (from >= remaining.size() || count == 0)
     return {};
-  return std::string(remaining.substr(from, count));
+  return remaining.substr(from, count);
 }
 
-std::string AttributeValue(std::string_view attributeText, std::size_t at, std::size_t skip) {
+std::string_view AttributeValue(std::string_view attributeText, std::size_t at, std::size_t skip) {
   const std::size_t from = at + skip; // a position counted from 1; 0 reads as 1
   std::string_view v = attributeText.substr(from == 0 ? 0 : std::min(from - 1, attributeText.size()));
   const std::size_t q1 = v.find('"');
@@ -55,7 +55,7 @@ std::string AttributeValue(std::string_view attributeText, std::size_t at, std::
   const std::size_t q2 = v.find('"');
   if (q2 == std::string_view::npos)
     return {};
-  return std::string(v.substr(0, q2));
+  return v.substr(0, q2);
 }
 
 TIntValue IntValue(std::string_view value) {

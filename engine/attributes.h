@@ -21,13 +21,14 @@ bool StartsWithNoCase(std::string_view text, std::string_view pattern);
 // as many characters as the position of the first ">" less one, so the copy
 // runs past the tag's own ">" by start - 2 characters:
 //   AttributeText(R"(<FONT size="2">ab)", 5) == R"(T size="2">ab)"
-// Empty when remaining holds no ">".
-std::string AttributeText(std::string_view remaining, std::size_t start);
+// Empty when remaining holds no ">". A view into remaining.
+std::string_view AttributeText(std::string_view remaining, std::size_t start);
 
 // The text between the first two double quotes at or after position at + skip
-// of the attribute text; empty with fewer than two quotes there.
+// of the attribute text; empty with fewer than two quotes there. A view into
+// attributeText.
 //   AttributeValue(R"( href="x")", 2, 4) == "x"
-std::string AttributeValue(std::string_view attributeText, std::size_t at, std::size_t skip);
+std::string_view AttributeValue(std::string_view attributeText, std::size_t at, std::size_t skip);
 
 // An integer read as the platform's standard reading does: leading blanks, an
 // optional sign or "$" (hexadecimal), digits. Whole is true only when the text

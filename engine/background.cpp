@@ -50,12 +50,12 @@ void Tile(TEngine &E, const TWebPicture &P) {
 void PageBackground(TLine &L) {
   TEngine &E = L.E;
   TCanvas &C = L.Canvas;
-  const std::string attr = AttributeText(L.Remaining.View(), 6);
+  const std::string_view attr = AttributeText(L.Remaining.View(), 6);
 
   // 1. Background picture: only sources with "://"; a decoding failure raises
   // out of the engine on the first drawing pass that meets the tag.
   if (const std::size_t p = FindNoCase("background", attr); p > 0 && !L.Probe) {
-    const std::string v = AttributeValue(attr, p, 10);
+    const std::string v(AttributeValue(attr, p, 10));
     const TWebPicture *P = v.find("://") != std::string::npos ? PictureForURL(E.Pictures, v) : nullptr;
     if (P && !P->GetEmpty() && P->GetWidth() > 0 && P->GetHeight() > 0) {
       E.BackgroundRegion = E.Bounds;
@@ -72,7 +72,7 @@ void PageBackground(TLine &L) {
   // </FONT> returns to it. A value naming no colour fills with the current
   // brush colour; clNone paints nothing.
   if (const std::size_t p = FindNoCase("bgcolor", attr); p > 0) {
-    const std::string v = AttributeValue(attr, p, 7);
+    const std::string_view v = AttributeValue(attr, p, 7);
     if (L.Probe)
       return;
     C.Brush().SetColor(ColorFromValue(v, C.Brush().Color()));

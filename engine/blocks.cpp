@@ -54,13 +54,13 @@ void ParagraphBandAtLineStart(TLine &L) {
 // and to the following lines until another align value. With a bgcolor the
 // current line's band is painted at once, over what the line already drew.
 void OpenParagraph(TLine &L) {
-  if (!L.Remaining.Contains('>'))
+  if (L.TagEnd == std::string_view::npos)
     return;
-  const std::string text = AttributeText(L.Remaining.View(), 3);
+  const std::string_view text = AttributeText(L.Remaining.View(), 3);
 
   if (const std::size_t at = FindNoCase("align", text); at > 0) {
     // Tested in this order, so "rightcenter" centres and "leftright" aligns left.
-    const std::string v = AttributeValue(text, at, 5);
+    const std::string_view v = AttributeValue(text, at, 5);
     if (FindNoCase("right", v) > 0)
       L.Alignment = 1;
     if (FindNoCase("left", v) > 0)
@@ -164,7 +164,7 @@ void ListItem(TLine &L) {
 void Indent(TLine &L) {
   TEngine &E = L.E;
   E.LineIrregular = true;
-  const std::string text = AttributeText(L.Remaining.View(), 3);
+  const std::string_view text = AttributeText(L.Remaining.View(), 3);
   const TIntValue x = IntValue(AttributeValue(text, FindNoCase("x", text), 2));
 
   bool apply = false;

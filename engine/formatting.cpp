@@ -157,10 +157,10 @@ void OpenFont(TLine &L) {
   TEngine &E = L.E;
   TFont &font = L.Canvas.Font();
   TBrush &brush = L.Canvas.Brush();
-  const std::string text = AttributeText(L.Remaining.View(), 5);
+  const std::string_view text = AttributeText(L.Remaining.View(), 5);
 
   if (const std::size_t p = FindNoCase("face", text); p > 0)
-    font.SetName(AttributeValue(text, p, 4)); // an empty name is ignored by the font
+    font.SetName(std::string(AttributeValue(text, p, 4))); // an empty name is ignored by the font
 
   // " color" with its blank, so that bgcolor is never taken for it.
   if (const std::size_t p = FindNoCase(" color", text); p > 0 && !E.KeepColors)
@@ -180,7 +180,7 @@ void OpenFont(TLine &L) {
 
 // <R a="degrees">; every tag whose second character is R: <RED> turns by 0.
 void OpenRotation(TLine &L) {
-  const std::string text = AttributeText(L.Remaining.View(), 3);
+  const std::string_view text = AttributeText(L.Remaining.View(), 3);
   const int degrees = IntValue(AttributeValue(text, FindNoCase("a", text), 2)).Value;
   RotateFont(L.E, EscapementOf(degrees));
 }

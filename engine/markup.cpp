@@ -5,6 +5,27 @@
 
 namespace vesket {
 
+namespace {
+
+// Offset of the first "<#" at or after from: the "#" is the rarer character
+// in markup, so the search runs over those.
+std::size_t FindGroup(std::string_view text, std::size_t from) {
+  const char *const begin = text.data();
+  const char *p = begin + std::min(from + 1, text.size());
+  const char *const end = begin + text.size();
+  while (p < end) {
+    p = static_cast<const char *>(std::memchr(p, '#', static_cast<std::size_t>(end - p)));
+    if (!p)
+      break;
+    if (p[-1] == '<')
+      return static_cast<std::size_t>(p - 1 - begin);
+    ++p;
+  }
+  return std::string_view::npos;
+}
+
+} // namespace
+
 std::size_t TMarkup::Find(char c) const {
   if (Empty())
     return std::string_view::npos;
@@ -57,7 +78,7 @@ std::size_t TMarkup::NextGroup() {
   if (FNoHash)
     return std::string_view::npos;
   if (FGroupAt == std::string_view::npos) {
-    FGroupAt = View().find("<#", FHashFrom);
+    FGroupAt = FindGroup(View(), FHashFrom);
     if (FGroupAt == std::string_view::npos) {
       FNoHash = true;
       FOwed = 0;
@@ -68,12 +89,7 @@ std::size_t TMarkup::NextGroup() {
   return FGroupAt;
 }
 
-void TMarkup::HashTagStep() {
-  if (!FNoHash && !Empty())
-    ++FOwed;
-}
-
-bool TMarkup::SettleBefore(std::size_t end) {
+bool TMarkup::SettleOwed(std::size_t end) {
   bool changed = false;
   while (FOwed > 0) {
     const std::size_t i = NextGroup();

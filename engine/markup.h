@@ -39,14 +39,18 @@ public:
   void Assign(std::string text);
 
   // One step of the "<#" rewrite (owed until settled).
-  void HashTagStep();
+  void HashTagStep() {
+    if (!FNoHash && !Empty())
+      ++FOwed;
+  }
   // Applies the owed rewrites of groups that start before offset end; true when
   // it changed anything.
-  bool SettleBefore(std::size_t end);
+  bool SettleBefore(std::size_t end) { return FOwed > 0 && SettleOwed(end); }
   // Applies every owed rewrite and answers the whole remaining markup.
   std::string_view Settled();
 
 private:
+  bool SettleOwed(std::size_t end);
   void EraseAt(std::size_t offset);
   // Offset of the first "<#" at or after FHashFrom, or npos (then no group can
   // ever appear again).

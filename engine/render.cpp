@@ -102,12 +102,13 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
   int LineWidth = 0, LineHeight = 0, SubDrop = 0, SupLift = 0, ImageLift = 0;
   bool LineHit = false;
   std::string Consumed;
+  std::string anchorHref;
   TMarkup LineMarkup;
 
   while (!E.Remaining.Empty()) {
     Canvas.Font().Assign(E.MeasureFont);
     const bool inAnchor = E.InAnchor;
-    const std::string anchorHref = E.AnchorHref;
+    anchorHref = E.AnchorHref; // keeps its storage from line to line
     const bool shadowActive = E.ShadowActive;
     const int linkCount = LinkCount;
     const int listDepth = E.ListDepth;

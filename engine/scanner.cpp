@@ -37,7 +37,7 @@ void DispatchOpening(TLine &L) {
       PageBackground(L);
     break;
   case 'F':
-    if (L.Remaining.Contains('>'))
+    if (L.TagEnd != std::string_view::npos)
       OpenFont(L);
     break;
   case 'H':
@@ -55,7 +55,7 @@ void DispatchOpening(TLine &L) {
     ListItem(L);
     break;
   case 'P':
-    if (L.Remaining.Contains('>'))
+    if (L.TagEnd != std::string_view::npos)
       OpenParagraph(L);
     break;
   case 'R':
@@ -311,8 +311,8 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
       continue;
     // A handler reads the tag up to its first ">" and a few characters more.
     for (;;) {
-      const std::size_t gt = Remaining.Find('>');
-      if (!Remaining.SettleBefore(gt == std::string_view::npos ? gt : gt + 8))
+      L.TagEnd = Remaining.Find('>');
+      if (!Remaining.SettleBefore(L.TagEnd == std::string_view::npos ? L.TagEnd : L.TagEnd + 8))
         break;
       E.LineIrregular = true;
     }
@@ -325,7 +325,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
 
     if (L.StopLine)
       break;
-    const std::size_t gt = Remaining.Find('>');
+    const std::size_t gt = L.TagEnd; // handlers only read the markup
     if (gt != std::string_view::npos) {
       L.Accumulator.append(Remaining.View().substr(0, gt + 1));
       Remaining.Consume(gt + 1);

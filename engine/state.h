@@ -123,6 +123,8 @@ struct TLine {
   bool ItemSeen = false;
   int TrailingSpace = 0;
   std::string Accumulator;
+  // Offset of the first ">" in Remaining while a tag is handled, or npos.
+  std::size_t TagEnd = std::string_view::npos;
 
   // Hits are recorded by the drawing pass only (in measuring mode when probing).
   bool RecordsHits() const { return !E.MeasuringPass; }

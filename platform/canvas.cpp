@@ -163,8 +163,8 @@ void TCanvas::DrawLine(const TFont &font, int escapement, int x, int y, std::str
         TTextRun run;
         run.Font = &font;
         run.Escapement = escapement;
-        run.Cell = Rect(WrapAdd(x, static_cast<int>(pen)), y, WrapAdd(x, static_cast<int>(end)),
-                        WrapAdd(y, m.Height()));
+        run.Cell =
+            Rect(WrapAdd(x, static_cast<int>(pen)), y, WrapAdd(x, static_cast<int>(end)), WrapAdd(y, m.Height()));
         run.Text = piece;
         run.Background = bg;
         FDevice->DrawText(run);
@@ -185,7 +185,11 @@ int TCanvas::DrawText(std::string_view text, TRect &r, unsigned flags) {
 
   if (flags & DT_CALCRECT) {
     int width = 0, lines = 0;
-    if (flags & DT_SINGLELINE) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; })) {
+      // One line without tabs: the common word.
+      width = FDevice->TextWidth(font, text);
+      lines = 1;
+    } else if (flags & DT_SINGLELINE) {
       std::string joined;
       for (char c : text)
         if (c != '\r' && c != '\n')

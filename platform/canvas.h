@@ -80,13 +80,13 @@ public:
   // Text at (x, y), the top-left of its cell, one line, tabs not expanded.
   void TextOut(int x, int y, std::string_view text);
 
-  void FillRect(const TRect &r);                 // in the brush colour, if solid
-  void Rectangle(const TRect &r);                // pen outline, brush fill
-  void FrameRect(const TRect &r);                // one-pixel frame in the brush colour
+  void FillRect(const TRect &r);  // in the brush colour, if solid
+  void Rectangle(const TRect &r); // pen outline, brush fill
+  void FrameRect(const TRect &r); // one-pixel frame in the brush colour
   void MoveTo(int x, int y) { FPenPos = {x, y}; }
-  void LineTo(int x, int y);                     // excludes the end point
+  void LineTo(int x, int y); // excludes the end point
   TPoint PenPos() const { return FPenPos; }
-  void DrawFocusRect(const TRect &r);            // inverts a dotted frame
+  void DrawFocusRect(const TRect &r); // inverts a dotted frame
   void StretchDraw(const TRect &r, const TPixmap &pixmap, std::string_view source = {});
 
   // Clipping: none, or one rectangle.

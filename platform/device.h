@@ -27,8 +27,8 @@ struct TFontMetrics {
 // One run of text to draw: no tabs, no line breaks (the canvas splits them).
 struct TTextRun {
   const TFont *Font = nullptr;
-  int Escapement = 0;          // tenths of a degree, counter-clockwise
-  TRect Cell;                  // the text cell: Left/Top its top-left, as measured
+  int Escapement = 0; // tenths of a degree, counter-clockwise
+  TRect Cell;         // the text cell: Left/Top its top-left, as measured
   std::string_view Text;
   std::optional<TColor> Background; // opaque text background, unresolved colour
 };
@@ -45,8 +45,7 @@ public:
   // Fills r (Right/Bottom exclusive) with a colour.
   virtual void FillRect(const TRect &r, TColor color) = 0;
   // The outline of r with a pen of the given width, optionally filled.
-  virtual void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth,
-                         std::optional<TColor> brush) = 0;
+  virtual void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) = 0;
   virtual void Line(TPoint from, TPoint to, TColor color, int width) = 0;
   // Inverts a dotted frame on r; doing it twice restores the pixels.
   virtual void InvertFocusRect(const TRect &r) = 0;

@@ -1,10 +1,21 @@
 #include "platform/graphics.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace vesket {
 
 TFont::TFont() { FHeight = -MulDiv(DefaultSize, ScreenPixelsPerInch, 72); }
+
+// Revision 0 is the default font's. Each thread counts its own changes in the
+// low 40 bits under a number of its own in the high bits, so no lock is taken
+// and no number is given out twice.
+std::uint64_t TFont::NextRevision() {
+  static std::atomic<std::uint64_t> threads{0};
+  thread_local const std::uint64_t thread = (threads.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+  thread_local std::uint64_t count = 0;
+  return thread | ++count;
+}
 
 int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch); }
 
@@ -68,8 +79,7 @@ int TFont::PixelHeight() const {
 }
 
 bool TFont::SameAs(const TFont &other) const {
-  return FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle &&
-         FColor == other.FColor;
+  return FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle && FColor == other.FColor;
 }
 
 void TBrush::SetColor(TColor color) {

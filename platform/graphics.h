@@ -24,8 +24,8 @@ constexpr int ScreenPixelsPerInch = 96;
 // device's default size. The face name keeps at most 31 characters and an empty
 // name is ignored, as the platform's logical fonts do.
 //
-// Every setter that changes a value bumps Revision(), so a canvas can tell that
-// its font changed since it last selected it.
+// Every setter that changes a value gives the font a new Revision(), so a
+// canvas can tell that its font changed since it last selected it.
 class TFont {
 public:
   static constexpr std::size_t MaxNameLength = 31;
@@ -54,13 +54,18 @@ public:
   // default for Height 0 (DefaultSize points), never below 1.
   int PixelHeight() const;
 
+  // Every change takes a number never given out before in the process, so
+  // two fonts with the same revision have the same attributes (a copy keeps
+  // its source's number until it changes). Devices key what they derive from
+  // a font by it.
   std::uint64_t Revision() const { return FRevision; }
 
   // Same attributes (revision not compared).
   bool SameAs(const TFont &other) const;
 
 private:
-  void Changed() { ++FRevision; }
+  static std::uint64_t NextRevision();
+  void Changed() { FRevision = NextRevision(); }
   std::string FName = "Tahoma";
   int FHeight = -11;
   TFontStyles FStyle = 0;

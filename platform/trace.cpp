@@ -12,11 +12,21 @@ std::string JsonEscape(std::string_view s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char buf[8];
@@ -65,10 +75,14 @@ std::string RectJson(const TRect &r) {
 }
 std::string StyleString(TFontStyles s) {
   std::string out;
-  if (s & fsBold) out += 'B';
-  if (s & fsItalic) out += 'I';
-  if (s & fsUnderline) out += 'U';
-  if (s & fsStrikeOut) out += 'S';
+  if (s & fsBold)
+    out += 'B';
+  if (s & fsItalic)
+    out += 'I';
+  if (s & fsUnderline)
+    out += 'U';
+  if (s & fsStrikeOut)
+    out += 'S';
   return out;
 }
 std::string AngleString(int escapement) {
@@ -84,19 +98,18 @@ std::string TTrace::ToJson(const TTraceOp &op, const std::function<TRgb(TColor)>
   switch (op.Kind) {
   case TTraceOp::Text:
     return "{\"op\":\"text\",\"x\":" + std::to_string(op.R.Left) + ",\"y\":" + std::to_string(op.R.Top) +
-           ",\"w\":" + std::to_string(op.R.Width()) + ",\"h\":" + std::to_string(op.R.Height()) +
-           ",\"text\":\"" + JsonEscape(op.Str) + "\",\"font\":\"" + JsonEscape(op.FontName) +
+           ",\"w\":" + std::to_string(op.R.Width()) + ",\"h\":" + std::to_string(op.R.Height()) + ",\"text\":\"" +
+           JsonEscape(op.Str) + "\",\"font\":\"" + JsonEscape(op.FontName) +
            "\",\"size\":" + std::to_string(op.FontSize) + ",\"style\":\"" + StyleString(op.Style) +
            "\",\"color\":" + ColorJson(op.Color, resolve) + ",\"bg\":" + ColorJson(op.Bg, resolve) +
            ",\"angle\":" + AngleString(op.Escapement) + "}";
   case TTraceOp::Rect:
     return "{\"op\":\"rect\",\"rect\":" + RectJson(op.R) + ",\"pen\":" + ColorJson(op.Pen, resolve) +
-           ",\"penWidth\":" + std::to_string(op.Pen ? op.Width : 0) + ",\"brush\":" + ColorJson(op.Bg, resolve) +
-           "}";
+           ",\"penWidth\":" + std::to_string(op.Pen ? op.Width : 0) + ",\"brush\":" + ColorJson(op.Bg, resolve) + "}";
   case TTraceOp::Line:
-    return "{\"op\":\"line\",\"from\":[" + std::to_string(op.From.X) + "," + std::to_string(op.From.Y) +
-           "],\"to\":[" + std::to_string(op.To.X) + "," + std::to_string(op.To.Y) +
-           "],\"color\":" + ColorJson(op.Color, resolve) + ",\"width\":" + std::to_string(op.Width) + "}";
+    return "{\"op\":\"line\",\"from\":[" + std::to_string(op.From.X) + "," + std::to_string(op.From.Y) + "],\"to\":[" +
+           std::to_string(op.To.X) + "," + std::to_string(op.To.Y) + "],\"color\":" + ColorJson(op.Color, resolve) +
+           ",\"width\":" + std::to_string(op.Width) + "}";
   case TTraceOp::Focus:
     return "{\"op\":\"focus\",\"rect\":" + RectJson(op.R) + "}";
   case TTraceOp::Image:

@@ -13,19 +13,19 @@ namespace vesket {
 
 struct TTraceOp {
   enum TKind { Text, Rect, Line, Focus, Image, Clip } Kind = Text;
-  TRect R;                      // text cell, rectangle, focus, image or clip rectangle
-  std::string Str;              // text, or image source
+  TRect R;         // text cell, rectangle, focus, image or clip rectangle
+  std::string Str; // text, or image source
   std::string FontName;
-  int FontSize = 0;             // points
-  int FontHeight = 0;           // pixels (TFont::Height)
+  int FontSize = 0;   // points
+  int FontHeight = 0; // pixels (TFont::Height)
   TFontStyles Style = 0;
-  TColor Color = 0;             // font colour for text, line colour
-  std::optional<TColor> Bg;     // text background; rectangle brush
-  std::optional<TColor> Pen;    // rectangle pen
-  int Width = 0;                // pen width of a rectangle or line
-  int Escapement = 0;           // tenths of a degree
-  TPoint From, To;              // line
-  bool HasClip = false;         // clip op: a rectangle (true) or none
+  TColor Color = 0;          // font colour for text, line colour
+  std::optional<TColor> Bg;  // text background; rectangle brush
+  std::optional<TColor> Pen; // rectangle pen
+  int Width = 0;             // pen width of a rectangle or line
+  int Escapement = 0;        // tenths of a degree
+  TPoint From, To;           // line
+  bool HasClip = false;      // clip op: a rectangle (true) or none
 };
 
 // Turns a byte string into JSON string contents: invalid UTF-8 bytes become

@@ -71,9 +71,7 @@ void InflateRect(TRect &r, int dx, int dy) {
 
 bool EqualRect(const TRect &a, const TRect &b) { return a == b; }
 
-bool PtInRect(const TRect &r, TPoint p) {
-  return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
+bool PtInRect(const TRect &r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 
 bool IsRectEmpty(const TRect &r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 

@@ -259,6 +259,7 @@ public:
 private:
   std::vector<std::unique_ptr<TFontEntry>> FFonts;
   TFontEntry *FLast = nullptr;
+  std::uint64_t FLastRevision = 0; // the revision of the font FLast was found for
   std::uint64_t FUseCounter = 0;
   std::uint64_t FNextId = 1;
   TWordTable FTables[2];
@@ -276,6 +277,12 @@ TTextCache &SharedCache() {
 
 TFontEntry &TTextCache::Font(const TFont &font) {
   ++FUseCounter;
+  // The same revision is the same description (TFont::Revision).
+  if (FLast && FLastRevision == font.Revision()) {
+    FLast->LastUse = FUseCounter;
+    return *FLast;
+  }
+  FLastRevision = font.Revision();
   auto matches = [&](const TFontEntry &e) {
     return e.Valid && e.Height == font.Height() && e.Style == font.Style() && e.Name == font.Name();
   };
