@@ -13,9 +13,14 @@ std::size_t FindNoCase(std::string_view pattern, std::string_view text) {
   if (pattern.empty() || pattern.size() > text.size())
     return 0;
   const char first = UpperAscii(pattern[0]);
+  // A character matches a letter in either case exactly when setting its
+  // 0x20 bit gives the lower case letter.
+  const bool letter = first >= 'A' && first <= 'Z';
+  const char want = letter ? static_cast<char>(first | 0x20) : first;
+  const char mask = letter ? 0x20 : 0;
   const std::size_t last = text.size() - pattern.size();
   for (std::size_t i = 0; i <= last; ++i) {
-    if (UpperAscii(text[i]) != first)
+    if (static_cast<char>(text[i] | mask) != want)
       continue;
     std::size_t k = 1;
     while (k < pattern.size() && UpperAscii(text[i + k]) == UpperAscii(pattern[k]))

@@ -35,25 +35,23 @@ std::size_t TMarkup::Find(char c) const {
   return static_cast<std::size_t>(static_cast<const char *>(p) - (FBuf.data() + FPos));
 }
 
-void TMarkup::Consume(std::size_t n) {
-  if (n > Size())
-    n = Size();
-  FPos += n;
-  FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
-  FGtFrom = FGtFrom > n ? FGtFrom - n : 0;
-  if (FGroupAt != std::string_view::npos)
-    FGroupAt = FGroupAt >= n ? FGroupAt - n : std::string_view::npos;
-  if (FPos == FBuf.size())
-    Clear();
-}
-
 void TMarkup::Clear() {
-  Assign(std::string());
+  FBuf.clear();
+  Reset();
   FNoHash = true; // nothing left to rewrite
 }
 
 void TMarkup::Assign(std::string text) {
   FBuf = std::move(text);
+  Reset();
+}
+
+void TMarkup::Assign(std::string_view text) {
+  FBuf.assign(text);
+  Reset();
+}
+
+void TMarkup::Reset() {
   FPos = 0;
   FHashFrom = 0;
   FGroupAt = std::string_view::npos;

@@ -34,9 +34,21 @@ public:
   bool Contains(char c) const { return Find(c) != std::string_view::npos; }
 
   // Drops n characters from the front.
-  void Consume(std::size_t n);
+  void Consume(std::size_t n) {
+    if (n > Size())
+      n = Size();
+    FPos += n;
+    FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
+    FGtFrom = FGtFrom > n ? FGtFrom - n : 0;
+    if (FGroupAt != std::string_view::npos)
+      FGroupAt = FGroupAt >= n ? FGroupAt - n : std::string_view::npos;
+    if (FPos == FBuf.size())
+      Clear();
+  }
   void Clear();
   void Assign(std::string text);
+  // The same, keeping the storage this markup already has.
+  void Assign(std::string_view text);
 
   // One step of the "<#" rewrite (owed until settled).
   void HashTagStep() {
@@ -45,12 +57,17 @@ public:
   }
   // Applies the owed rewrites of groups that start before offset end; true when
   // it changed anything.
-  bool SettleBefore(std::size_t end) { return FOwed > 0 && SettleOwed(end); }
+  bool SettleBefore(std::size_t end) {
+    if (FOwed == 0 || (FGroupAt != std::string_view::npos && FGroupAt >= end))
+      return false; // nothing owed, or the next group starts past end
+    return SettleOwed(end);
+  }
   // Applies every owed rewrite and answers the whole remaining markup.
   std::string_view Settled();
 
 private:
   bool SettleOwed(std::size_t end);
+  void Reset(); // the state of a markup not read yet
   void EraseAt(std::size_t offset);
   // Offset of the first "<#" at or after FHashFrom, or npos (then no group can
   // ever appear again).

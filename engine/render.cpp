@@ -159,7 +159,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
         E.AnchorRect.Top = E.DrawRect.Top;
       }
     } else if (!SizeOnly) {
-      LineMarkup.Assign(Consumed);
+      LineMarkup.Assign(std::string_view(Consumed));
       E.InAnchor = inAnchor;
       E.AnchorHref = anchorHref;
       Canvas.Font().Assign(E.DrawFont);

@@ -166,31 +166,45 @@ struct TWordScratch {
   int SpaceWidth = 0;
 };
 
+// ExtractWord, telling also whether the word holds an "&".
+std::string_view ScanWord(std::string_view remaining, bool &ampersand) {
+  ampersand = false;
+  for (std::size_t i = 0; i < remaining.size(); ++i) {
+    const char c = remaining[i];
+    if (c == '<')
+      return remaining.substr(0, i);
+    if (c == ' ')
+      return remaining.substr(0, i + 1);
+    ampersand |= c == '&';
+  }
+  return remaining;
+}
+
 // The word as displayed: the raw word itself unless it holds an entity.
-std::string_view Displayed(std::string_view rawWord, TWordScratch &scratch) {
-  if (rawWord.find('&') == std::string_view::npos)
+std::string_view Displayed(std::string_view rawWord, bool ampersand, TWordScratch &scratch) {
+  if (!ampersand)
     return rawWord;
   scratch.Decoded.clear();
   AppendDecoded(rawWord, scratch.Decoded);
   return scratch.Decoded;
 }
 
-// The width of a blank in the canvas font; measured again only after the
-// font changed (its revision counts every change).
+// The width of a blank in the canvas font; measured again only after its
+// face, height or style changed.
 int SpaceWidth(TCanvas &C, TWordScratch &scratch) {
-  if (!scratch.SpaceKnown || scratch.SpaceRevision != C.Font().Revision()) {
+  if (!scratch.SpaceKnown || scratch.SpaceRevision != C.Font().ShapeRevision()) {
     scratch.SpaceWidth = C.TextWidth(" ");
-    scratch.SpaceRevision = C.Font().Revision();
+    scratch.SpaceRevision = C.Font().ShapeRevision();
     scratch.SpaceKnown = true;
   }
   return scratch.SpaceWidth;
 }
 
 // Measures, draws or probes one word; then decides whether it fits.
-void LayOutWord(TLine &L, std::string_view rawWord, TWordScratch &scratch) {
+void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch &scratch) {
   TEngine &E = L.E;
   TCanvas &C = L.Canvas;
-  const std::string_view display = Displayed(rawWord, scratch);
+  const std::string_view display = Displayed(rawWord, ampersand, scratch);
 
   // Word metrics, in both modes.
   const int h = C.TextHeight(display);
@@ -249,7 +263,7 @@ void LayOutWord(TLine &L, std::string_view rawWord, TWordScratch &scratch) {
   const long long wPrime = static_cast<long long>(L.PenRect.Right) - L.PenRect.Left;
   if (!E.MeasuringPass || L.LineWidth < W || wPrime >= W) {
     L.TrailingSpace = rawWord.back() == ' ' ? SpaceWidth(C, scratch) : 0;
-    L.Accumulator.append(rawWord);
+    L.Consumed.append(rawWord);
     if (E.MeasuringPass)
       E.PlainText += display;
     L.Remaining.Consume(rawWord.size()); // rawWord and display are not used past this point
@@ -262,13 +276,8 @@ void LayOutWord(TLine &L, std::string_view rawWord, TWordScratch &scratch) {
 } // namespace
 
 std::string_view ExtractWord(std::string_view remaining) {
-  for (std::size_t i = 0; i < remaining.size(); ++i) {
-    if (remaining[i] == '<')
-      return remaining.substr(0, i);
-    if (remaining[i] == ' ')
-      return remaining.substr(0, i + 1);
-  }
-  return remaining;
+  bool ampersand;
+  return ScanWord(remaining, ampersand);
 }
 
 std::string DecodeEntities(std::string_view word) {
@@ -283,8 +292,8 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
                       std::string &Consumed) {
   Consumed.clear();
   LineRect.Bottom = WrapSub(LineRect.Bottom, SubDrop);
-  TLine L{E,    E.Canvas, Remaining, LineRect, Probe, LineWidth, LineHeight, SubDrop, SupLift, ImageLift, Alignment,
-          HitX, HitY,     LineHit,   Consumed, {},    false,     false,      false,   0,       {}};
+  TLine L{E,       E.Canvas,  Remaining, LineRect, Probe, LineWidth, LineHeight, SubDrop,
+          SupLift, ImageLift, Alignment, HitX,     HitY,  LineHit,   Consumed};
   LineWidth = 0;
   LineHit = false;
   L.PenRect = LineRect;
@@ -294,14 +303,15 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
   TWordScratch scratch;
   while (!Remaining.Empty() && !L.LineDone && !L.StopLine) {
     std::string_view word;
+    bool ampersand;
     for (;;) { // the word ends at the first "<" or blank of the settled markup
-      word = ExtractWord(Remaining.View());
+      word = ScanWord(Remaining.View(), ampersand);
       if (!Remaining.SettleBefore(word.size() + 1))
         break;
       E.LineIrregular = true;
     }
     if (!word.empty())
-      LayOutWord(L, word, scratch);
+      LayOutWord(L, word, ampersand, scratch);
     Remaining.HashTagStep();
     if (L.LineDone)
       break;
@@ -327,7 +337,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
       break;
     const std::size_t gt = L.TagEnd; // handlers only read the markup
     if (gt != std::string_view::npos) {
-      L.Accumulator.append(Remaining.View().substr(0, gt + 1));
+      L.Consumed.append(Remaining.View().substr(0, gt + 1));
       Remaining.Consume(gt + 1);
     } else {
       Remaining.Clear(); // an unterminated tag drops the rest of the markup
@@ -340,7 +350,6 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
     E.ExtentX = LineWidth;
   FocusRectAtLineEnd(L);
   EndLineRotations(L);
-  Consumed = std::move(L.Accumulator);
   if (Consumed.find("<#") != std::string::npos)
     E.LineIrregular = true; // the second pass would rewrite it again
 }

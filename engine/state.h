@@ -115,14 +115,13 @@ struct TLine {
   int &Alignment;
   int HitX, HitY;
   bool &LineHit;
-  std::string &Consumed;
+  std::string &Consumed; // what the line consumed, appended as it goes
 
   TRect PenRect{};
   bool LineDone = false;
   bool StopLine = false;
   bool ItemSeen = false;
   int TrailingSpace = 0;
-  std::string Accumulator;
   // Offset of the first ">" in Remaining while a tag is handled, or npos.
   std::size_t TagEnd = std::string_view::npos;
 

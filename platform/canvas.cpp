@@ -109,9 +109,9 @@ bool TCanvas::DeleteFont(TFontHandle handle) {
 TFontMetrics TCanvas::MetricsOf(const TFont &font) {
   if (&font != &FFont)
     return FDevice->Metrics(font);
-  if (FFontMetricsRevision != FFont.Revision()) {
+  if (FFontMetricsRevision != FFont.ShapeRevision()) {
     FFontMetrics = FDevice->Metrics(FFont);
-    FFontMetricsRevision = FFont.Revision();
+    FFontMetricsRevision = FFont.ShapeRevision();
   }
   return FFontMetrics;
 }
@@ -176,6 +176,22 @@ void TCanvas::DrawLine(const TFont &font, int escapement, int x, int y, std::str
 }
 
 int TCanvas::DrawText(std::string_view text, TRect &r, unsigned flags) {
+  // The common measurement, a word on one line in the canvas's own font, is
+  // answered here; the brush is applied before anything is drawn anyway.
+  if ((flags & DT_CALCRECT) && FSelected == 0 &&
+      std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; })) {
+    if (FFontMetricsRevision != FFont.ShapeRevision())
+      return DrawTextInFull(text, r, flags);
+    const int h = FFontMetrics.Height() + ((flags & DT_EXTERNALLEADING) ? FFontMetrics.ExternalLeading : 0);
+    const int width = FDevice->TextWidth(FFont, text);
+    r.Right = static_cast<int>(std::min<long long>(static_cast<long long>(r.Left) + width, 2147483647LL));
+    r.Bottom = static_cast<int>(std::min<long long>(static_cast<long long>(r.Top) + h, 2147483647LL));
+    return h;
+  }
+  return DrawTextInFull(text, r, flags);
+}
+
+int TCanvas::DrawTextInFull(std::string_view text, TRect &r, unsigned flags) {
   ApplyBrush();
   int escapement = 0;
   const TFont &font = DrawingFont(escapement);

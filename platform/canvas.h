@@ -121,6 +121,7 @@ private:
   void ApplyBrush();
   void SyncFontSelection();
   const TFont &DrawingFont(int &escapement);
+  int DrawTextInFull(std::string_view text, TRect &r, unsigned flags);
   // The device's metrics of font; those of the canvas font are asked again
   // only after it changed.
   TFontMetrics MetricsOf(const TFont &font);
@@ -137,7 +138,7 @@ private:
   TColor FBkColor = clWhite;
   std::uint64_t FBrushRevisionApplied = ~std::uint64_t{0};
   std::optional<TRect> FClip;
-  TFontMetrics FFontMetrics; // of FFont at revision FFontMetricsRevision
+  TFontMetrics FFontMetrics; // of FFont at shape revision FFontMetricsRevision
   std::uint64_t FFontMetricsRevision = ~std::uint64_t{0};
 
   std::vector<TRotated> FRotated; // the rotated fonts alive, oldest first

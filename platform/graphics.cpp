@@ -25,7 +25,7 @@ void TFont::SetName(const std::string &name) {
   std::string kept = name.substr(0, MaxNameLength);
   if (kept != FName) {
     FName = std::move(kept);
-    Changed();
+    Changed(true);
   }
 }
 
@@ -42,7 +42,7 @@ void TFont::SetSize(int points) {
 void TFont::SetHeight(int pixels) {
   if (pixels != FHeight) {
     FHeight = pixels;
-    Changed();
+    Changed(true);
   }
 }
 
@@ -50,25 +50,28 @@ void TFont::SetStyle(TFontStyles style) {
   style &= fsBold | fsItalic | fsUnderline | fsStrikeOut;
   if (style != FStyle) {
     FStyle = style;
-    Changed();
+    Changed(true);
   }
 }
 
 void TFont::SetColor(TColor color) {
   if (color != FColor) {
     FColor = color;
-    Changed();
+    Changed(false);
   }
 }
 
 void TFont::Assign(const TFont &source) {
   if (SameAs(source))
     return;
+  const bool shape = FName != source.FName || FHeight != source.FHeight || FStyle != source.FStyle;
   FName = source.FName;
   FHeight = source.FHeight;
   FStyle = source.FStyle;
   FColor = source.FColor;
-  Changed();
+  Changed(shape);
+  if (shape)
+    FShapeRevision = source.FShapeRevision; // the same face, height and style now
 }
 
 int TFont::PixelHeight() const {

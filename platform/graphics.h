@@ -59,18 +59,27 @@ public:
   // its source's number until it changes). Devices key what they derive from
   // a font by it.
   std::uint64_t Revision() const { return FRevision; }
+  // The same for the attributes that decide the glyphs and their metrics:
+  // face, height and style (not the colour). Two fonts with the same shape
+  // revision have the same face, height and style.
+  std::uint64_t ShapeRevision() const { return FShapeRevision; }
 
   // Same attributes (revision not compared).
   bool SameAs(const TFont &other) const;
 
 private:
   static std::uint64_t NextRevision();
-  void Changed() { FRevision = NextRevision(); }
+  void Changed(bool shape) {
+    FRevision = NextRevision();
+    if (shape)
+      FShapeRevision = FRevision;
+  }
   std::string FName = "Tahoma";
   int FHeight = -11;
   TFontStyles FStyle = 0;
   TColor FColor = clWindowText;
   std::uint64_t FRevision = 0;
+  std::uint64_t FShapeRevision = 0;
 };
 
 enum TBrushStyle { bsSolid, bsClear };

@@ -190,11 +190,10 @@ public:
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const TSlot &slot = FSlots[i];
-      if (slot.Index == 0)
+      if (!slot.Entry)
         return nullptr;
-      TEntry &e = FEntries[slot.Index - 1];
-      if (slot.Hash == hash && e.Font == font && e.Text == text)
-        return &e;
+      if (slot.Hash == hash && slot.Entry->Font == font && slot.Entry->Text == text)
+        return slot.Entry;
     }
   }
 
@@ -202,7 +201,7 @@ public:
     if ((FEntries.size() + 1) * 2 > FSlots.size())
       Grow();
     FEntries.push_back(TEntry{font, std::string(text), std::move(word)});
-    Place(hash, FEntries.size());
+    Place(hash, &FEntries.back());
     return FEntries.back();
   }
 
@@ -214,23 +213,23 @@ public:
 private:
   struct TSlot {
     std::uint64_t Hash = 0;
-    std::size_t Index = 0; // 1-based into FEntries; 0 is free
+    TEntry *Entry = nullptr; // in FEntries; none when the slot is free
   };
 
-  void Place(std::uint64_t hash, std::size_t index) {
+  void Place(std::uint64_t hash, TEntry *entry) {
     const std::size_t mask = FSlots.size() - 1;
     std::size_t i = hash & mask;
-    while (FSlots[i].Index != 0)
+    while (FSlots[i].Entry)
       i = (i + 1) & mask;
-    FSlots[i] = TSlot{hash, index};
+    FSlots[i] = TSlot{hash, entry};
   }
 
   void Grow() {
     std::vector<TSlot> old = std::move(FSlots);
     FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TSlot{});
     for (const TSlot &slot : old)
-      if (slot.Index != 0)
-        Place(slot.Hash, slot.Index);
+      if (slot.Entry)
+        Place(slot.Hash, slot.Entry);
   }
 
   std::deque<TEntry> FEntries; // stable addresses while the table grows
@@ -249,7 +248,15 @@ public:
   static constexpr std::size_t GenerationWords = 4096;
   static constexpr std::size_t GenerationBytes = std::size_t{1} << 21;
 
-  TFontEntry &Font(const TFont &font);
+  TFontEntry &Font(const TFont &font) {
+    ++FUseCounter;
+    // The same shape revision is the same face, height and style.
+    if (FLast && FLastRevision == font.ShapeRevision()) {
+      FLast->LastUse = FUseCounter;
+      return *FLast;
+    }
+    return FindFont(font);
+  }
   // The entry of text in font, made empty when new. Valid until the next call.
   TWord &Word(const TFontEntry &font, std::string_view text);
   // Counts the memory a word's glyphs take against the current generation.
@@ -257,9 +264,13 @@ public:
   void Clear();
 
 private:
+  // The slow paths, kept out of line so that a hit stays short.
+  [[gnu::noinline]] TFontEntry &FindFont(const TFont &font);
+  [[gnu::noinline]] TWordTable::TEntry *AddWord(std::uint64_t hash, const TFontEntry &font, std::string_view text);
+
   std::vector<std::unique_ptr<TFontEntry>> FFonts;
   TFontEntry *FLast = nullptr;
-  std::uint64_t FLastRevision = 0; // the revision of the font FLast was found for
+  std::uint64_t FLastRevision = 0; // the shape revision of the font FLast was found for
   std::uint64_t FUseCounter = 0;
   std::uint64_t FNextId = 1;
   TWordTable FTables[2];
@@ -268,6 +279,7 @@ private:
   // The last word looked up, for the canvas measures and draws one word
   // several times in a row.
   TWordTable::TEntry *FLastWord = nullptr;
+  std::uint64_t FLastWordHash = 0;
 };
 
 TTextCache &SharedCache() {
@@ -275,14 +287,8 @@ TTextCache &SharedCache() {
   return cache;
 }
 
-TFontEntry &TTextCache::Font(const TFont &font) {
-  ++FUseCounter;
-  // The same revision is the same description (TFont::Revision).
-  if (FLast && FLastRevision == font.Revision()) {
-    FLast->LastUse = FUseCounter;
-    return *FLast;
-  }
-  FLastRevision = font.Revision();
+TFontEntry &TTextCache::FindFont(const TFont &font) {
+  FLastRevision = font.ShapeRevision();
   auto matches = [&](const TFontEntry &e) {
     return e.Valid && e.Height == font.Height() && e.Style == font.Style() && e.Name == font.Name();
   };
@@ -365,27 +371,31 @@ TFontEntry &TTextCache::Font(const TFont &font) {
 }
 
 TWord &TTextCache::Word(const TFontEntry &font, std::string_view text) {
-  if (FLastWord && FLastWord->Font == font.Id && FLastWord->Text == text)
-    return FLastWord->Word;
   const std::uint64_t hash = WordHash(font.Id, text);
+  if (FLastWord && FLastWordHash == hash && FLastWord->Font == font.Id && FLastWord->Text == text)
+    return FLastWord->Word;
   TWordTable::TEntry *found = FTables[FCurrent].Find(hash, font.Id, text);
-  if (!found) {
-    TWord word;
-    if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font.Id, text)) {
-      word = std::move(old->Word);
-      old->Word = TWord();
-    }
-    if (FTables[FCurrent].Size() >= GenerationWords || FBytes >= GenerationBytes) {
-      FCurrent = 1 - FCurrent;
-      FTables[FCurrent].Clear();
-      FBytes = 0;
-    }
-    FBytes += sizeof(TWordTable::TEntry) + text.size() + 64 +
-              static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF));
-    found = &FTables[FCurrent].Insert(hash, font.Id, text, std::move(word));
-  }
+  if (!found)
+    found = AddWord(hash, font, text);
   FLastWord = found;
+  FLastWordHash = hash;
   return found->Word;
+}
+
+TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, const TFontEntry &font, std::string_view text) {
+  TWord word;
+  if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font.Id, text)) {
+    word = std::move(old->Word);
+    old->Word = TWord();
+  }
+  if (FTables[FCurrent].Size() >= GenerationWords || FBytes >= GenerationBytes) {
+    FCurrent = 1 - FCurrent;
+    FTables[FCurrent].Clear();
+    FBytes = 0;
+  }
+  FBytes += sizeof(TWordTable::TEntry) + text.size() + 64 +
+            static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF));
+  return &FTables[FCurrent].Insert(hash, font.Id, text, std::move(word));
 }
 
 void TTextCache::Clear() {
