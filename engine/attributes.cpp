@@ -1,7 +1,10 @@
 #include "engine/attributes.h"
 
 #include <array>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace vesket {
 
@@ -19,15 +22,34 @@ std::size_t FindNoCase(std::string_view pattern, std::string_view text) {
   const char want = letter ? static_cast<char>(first | 0x20) : first;
   const char mask = letter ? 0x20 : 0;
   const std::size_t last = text.size() - pattern.size();
-  for (std::size_t i = 0; i <= last; ++i) {
-    if (static_cast<char>(text[i] | mask) != want)
-      continue;
+  auto matchesAt = [&](std::size_t i) {
     std::size_t k = 1;
     while (k < pattern.size() && UpperAscii(text[i + k]) == UpperAscii(pattern[k]))
       ++k;
-    if (k == pattern.size())
-      return i + 1;
+    return k == pattern.size();
+  };
+  // Eight characters at a time: the bytes equal to want after masking are
+  // found by the zero-byte test on their difference (it can also flag a byte
+  // just above a match, so every flagged place is checked in full).
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const std::uint64_t wants = ones * static_cast<unsigned char>(want);
+  const std::uint64_t masks = ones * static_cast<unsigned char>(mask);
+  std::size_t i = 0;
+  for (; std::endian::native == std::endian::little && i + 8 <= text.size() && i <= last; i += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, text.data() + i, 8);
+    const std::uint64_t d = (block | masks) ^ wants;
+    for (std::uint64_t flagged = (d - ones) & ~d & highs; flagged != 0; flagged &= flagged - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(flagged)) / 8; // little-endian bytes
+      if (at > last)
+        return 0;
+      if (static_cast<char>(text[at] | mask) == want && matchesAt(at))
+        return at + 1;
+    }
   }
+  for (; i <= last; ++i)
+    if (static_cast<char>(text[i] | mask) == want && matchesAt(i))
+      return i + 1;
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <string>
 
 using namespace vesket;
 
@@ -24,6 +26,37 @@ TEST(FindNoCase, FoldsAsciiLettersOnly) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(FindNoCase(c.Pattern, c.Text), c.Expected) << c.Pattern << " in " << c.Text;
+}
+
+// The search reads eight characters at a time; it must find what a plain
+// character-by-character search finds, at every offset and length.
+TEST(FindNoCase, AgreesWithAPlainSearch) {
+  auto plain = [](std::string_view pattern, std::string_view text) -> std::size_t {
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (pattern.empty())
+      return 0;
+    for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+      std::size_t k = 0;
+      while (k < pattern.size() && up(text[i + k]) == up(pattern[k]))
+        ++k;
+      if (k == pattern.size())
+        return i + 1;
+    }
+    return 0;
+  };
+  // Letters in both cases, their 0x20 neighbours ('@', '`', '[', '{') and bytes above 0x7F.
+  const std::string alphabet = "aAbB@`[{ \"\x01\xC1\xE1";
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(next() % 40, ' ');
+    for (char &c : text)
+      c = alphabet[next() % alphabet.size()];
+    std::string pattern(1 + next() % 4, ' ');
+    for (char &c : pattern)
+      c = alphabet[next() % alphabet.size()];
+    ASSERT_EQ(FindNoCase(pattern, text), plain(pattern, text)) << '"' << pattern << "\" in \"" << text << '"';
+  }
 }
 
 TEST(AttributeText, CopiesPastTheTagsOwnClosingBracket) {
@@ -57,9 +90,9 @@ TEST(AttributeValue, TakesTheTextBetweenTheFirstTwoQuotes) {
     const char *Expected;
   } cases[] = {
       {" href=\"http://x\">a", "href", 4, "http://x"},
-      {" href=\"a>b", "href", 4, ""},               // only one quote after the name
-      {"T color=red>ab", " color", 5, ""},          // unquoted
-      {"T color='red'>ab", " color", 5, ""},        // single quotes are not quotes
+      {" href=\"a>b", "href", 4, ""},        // only one quote after the name
+      {"T color=red>ab", " color", 5, ""},   // unquoted
+      {"T color='red'>ab", " color", 5, ""}, // single quotes are not quotes
       {"T size=\"12\">abc", "size", 4, "12"},
       {"T face=\"\">abc", "face", 4, ""},
       {"T bgcolor=\"clYellow\" color=\"clNavy\">abc", " color", 5, "clNavy"},
@@ -121,20 +154,20 @@ TEST(ColorValues, NamesAreExactHexWinsAndDefaultsStay) {
   } cases[] = {
       {"clRed", clRed},
       {"clred", clRed},
-      {"CLRED", Default},           // no lower-case "cl"
+      {"CLRED", Default}, // no lower-case "cl"
       {"Clred", Default},
-      {"clNavyBlue", clBlack},      // a name is taken whole
-      {"clnone", clBlack},          // there is no name for clNone
+      {"clNavyBlue", clBlack}, // a name is taken whole
+      {"clnone", clBlack},     // there is no name for clNone
       {"red", Default},
       {"clInfoBk", 0x80000018},
       {"cl3DDkShadow", 0x80000015},
       {"#00ff00", 0x0000FF00},
       {"#00FF00", 0x0000FF00},
       {"#FF8000", 0x000080FF},
-      {"#0000FF cl", 0x00FF0000},   // both: "#" decides
-      {"x#FF0000", 0x0000EF3F},     // the x is dropped: pairs "#F", "F0", "00"
-      {"#GG0000", 0x00000110},      // G reads as 16 and spills
-      {"#12", 0x00000012},          // missing characters read as "0"
+      {"#0000FF cl", 0x00FF0000}, // both: "#" decides
+      {"x#FF0000", 0x0000EF3F},   // the x is dropped: pairs "#F", "F0", "00"
+      {"#GG0000", 0x00000110},    // G reads as 16 and spills
+      {"#12", 0x00000012},        // missing characters read as "0"
       {"#", 0x00000000},
       {"", Default},
   };
@@ -152,19 +185,48 @@ TEST(ColorValues, HexPairDigitsHaveNoRangeCheck) {
 }
 
 TEST(ColorValues, TheFortyNames) {
-  const char *names[] = {"clred",          "clblack",           "clblue",          "clgreen",
-                         "claqua",         "clyellow",          "clfuchsia",       "clwhite",
-                         "cllime",         "clsilver",          "clgray",          "clolive",
-                         "clnavy",         "clpurple",          "clteal",          "clmaroon",
-                         "clbackground",   "clactivecaption",   "clinactivecaption", "clmenu",
-                         "clwindow",       "clwindowframe",     "clmenutext",      "clwindowtext",
-                         "clcaptiontext",  "clactiveborder",    "clinactiveborder", "clappworkspace",
-                         "clhighlight",    "clhighlighttext",   "clbtnface",       "clbtnshadow",
-                         "clgraytext",     "clbtntext",         "clinactivecaptiontext", "clbtnhighlight",
-                         "cl3ddkshadow",   "cl3dlight",         "clinfotext",      "clinfobk"};
-  const TColor rgb[] = {0x000000FF, 0x00000000, 0x00FF0000, 0x00008000, 0x00FFFF00, 0x0000FFFF, 0x00FF00FF,
-                        0x00FFFFFF, 0x0000FF00, 0x00C0C0C0, 0x00808080, 0x00008080, 0x00800000, 0x00800080,
-                        0x00808000, 0x00000080};
+  const char *names[] = {"clred",
+                         "clblack",
+                         "clblue",
+                         "clgreen",
+                         "claqua",
+                         "clyellow",
+                         "clfuchsia",
+                         "clwhite",
+                         "cllime",
+                         "clsilver",
+                         "clgray",
+                         "clolive",
+                         "clnavy",
+                         "clpurple",
+                         "clteal",
+                         "clmaroon",
+                         "clbackground",
+                         "clactivecaption",
+                         "clinactivecaption",
+                         "clmenu",
+                         "clwindow",
+                         "clwindowframe",
+                         "clmenutext",
+                         "clwindowtext",
+                         "clcaptiontext",
+                         "clactiveborder",
+                         "clinactiveborder",
+                         "clappworkspace",
+                         "clhighlight",
+                         "clhighlighttext",
+                         "clbtnface",
+                         "clbtnshadow",
+                         "clgraytext",
+                         "clbtntext",
+                         "clinactivecaptiontext",
+                         "clbtnhighlight",
+                         "cl3ddkshadow",
+                         "cl3dlight",
+                         "clinfotext",
+                         "clinfobk"};
+  const TColor rgb[] = {0x000000FF, 0x00000000, 0x00FF0000, 0x00008000, 0x00FFFF00, 0x0000FFFF, 0x00FF00FF, 0x00FFFFFF,
+                        0x0000FF00, 0x00C0C0C0, 0x00808080, 0x00008080, 0x00800000, 0x00800080, 0x00808000, 0x00000080};
   for (int i = 0; i < 40; ++i) {
     const TColor expected = i < 16 ? rgb[i] : 0x80000001u + static_cast<TColor>(i - 16);
     EXPECT_EQ(ColorFromName(names[i]), expected) << names[i];

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 
@@ -162,14 +163,35 @@ struct TWord {
   QRect Ink;                // every pixel the glyphs may touch, from the baseline-left point
 };
 
-// 64-bit FNV-1a of the text, mixed with the font.
+// A hash of the text mixed with the font, from at most a few loads: words
+// are short, so short texts are read as two overlapping pieces.
+std::uint64_t Load(const char *p, std::size_t n) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  return v;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
+}
+
 std::uint64_t WordHash(std::uint64_t font, std::string_view text) {
-  std::uint64_t h = 0xCBF29CE484222325ull ^ (font * 0x9E3779B97F4A7C15ull);
-  for (const char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001B3ull;
+  const char *p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t h = Mix(0xCBF29CE484222325ull ^ n, font);
+  if (n >= 8) {
+    for (; n > 8; p += 8, n -= 8)
+      h = Mix(h, Load(p, 8));
+    return Mix(h, Load(p + n - 8, 8)); // the last eight, overlapping what was read
   }
-  return h ^ (h >> 29);
+  if (n >= 4)
+    return Mix(h, Load(p, 4) << 32 | Load(p + n - 4, 4));
+  if (n > 0)
+    return Mix(h, static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                      static_cast<unsigned char>(p[n - 1]));
+  return h;
 }
 
 // One generation of words: entries in order of insertion and an open-address
