@@ -62,8 +62,8 @@ void TFont::SetColor(TColor color) {
 }
 
 void TFont::Assign(const TFont &source) {
-  if (SameAs(source))
-    return;
+  if (FRevision == source.FRevision || SameAs(source))
+    return; // the same revision is the same attributes
   const bool shape = FName != source.FName || FHeight != source.FHeight || FStyle != source.FStyle;
   FName = source.FName;
   FHeight = source.FHeight;
