@@ -189,11 +189,10 @@ constexpr std::array<TNamedColor, 40> ColorNames{{
 } // namespace
 
 TColor ColorFromName(std::string_view name) {
-  TColor result = 0;
-  for (const TNamedColor &c : ColorNames)
+  for (const TNamedColor &c : ColorNames) // the names are distinct
     if (c.Name == name)
-      result = c.Value;
-  return result;
+      return c.Value;
+  return 0;
 }
 
 int HexPairToByte(char first, char second) {

@@ -26,14 +26,14 @@ void DispatchOpening(TLine &L) {
   case 'A':
     OpenAnchor(L);
     break;
-  case 'B':
-    if (StartsWithNoCase(r, "<BR>"))
-      LineBreak(L);
+  case 'B': // the tests exclude one another
     if (StartsWithNoCase(r, "<B>"))
       OpenBold(L);
-    if (StartsWithNoCase(r, "<BLINK"))
+    else if (StartsWithNoCase(r, "<BR>"))
+      LineBreak(L);
+    else if (StartsWithNoCase(r, "<BLINK"))
       OpenBlink(L);
-    if (StartsWithNoCase(r, "<BODY"))
+    else if (StartsWithNoCase(r, "<BODY"))
       PageBackground(L);
     break;
   case 'F':
@@ -46,9 +46,9 @@ void DispatchOpening(TLine &L) {
   case 'I':
     if (StartsWithNoCase(r, "<I>"))
       OpenItalic(L);
-    if (StartsWithNoCase(r, "<IND"))
+    else if (StartsWithNoCase(r, "<IND"))
       Indent(L);
-    if (StartsWithNoCase(r, "<IMG"))
+    else if (StartsWithNoCase(r, "<IMG"))
       InlineImage(L);
     break;
   case 'L':
@@ -64,11 +64,11 @@ void DispatchOpening(TLine &L) {
   case 'S':
     if (StartsWithNoCase(r, "<S>"))
       OpenStrikeOut(L);
-    if (StartsWithNoCase(r, "<SUB>"))
+    else if (StartsWithNoCase(r, "<SUB>"))
       OpenSub(L);
-    if (StartsWithNoCase(r, "<SUP>"))
+    else if (StartsWithNoCase(r, "<SUP>"))
       OpenSup(L);
-    if (StartsWithNoCase(r, "<SHAD>"))
+    else if (StartsWithNoCase(r, "<SHAD>"))
       OpenShadow(L);
     break;
   case 'U':
