@@ -171,6 +171,8 @@ std::string_view ScanWord(std::string_view remaining, bool &ampersand) {
   ampersand = false;
   for (std::size_t i = 0; i < remaining.size(); ++i) {
     const char c = remaining[i];
+    if (static_cast<unsigned char>(c) > '<') // letters and most text: one test
+      continue;
     if (c == '<')
       return remaining.substr(0, i);
     if (c == ' ')

@@ -178,8 +178,9 @@ void TCanvas::DrawLine(const TFont &font, int escapement, int x, int y, std::str
 int TCanvas::DrawText(std::string_view text, TRect &r, unsigned flags) {
   // The common measurement, a word on one line in the canvas's own font, is
   // answered here; the brush is applied before anything is drawn anyway.
-  if ((flags & DT_CALCRECT) && FSelected == 0 &&
-      std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; })) {
+  if ((flags & DT_CALCRECT) && FSelected == 0 && std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\t');
+      })) {
     if (FFontMetricsRevision != FFont.ShapeRevision())
       return DrawTextInFull(text, r, flags);
     const int h = FFontMetrics.Height() + ((flags & DT_EXTERNALLEADING) ? FFontMetrics.ExternalLeading : 0);
