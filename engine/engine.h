@@ -1,7 +1,8 @@
 #pragma once
 // The markup engine's entry point. RenderMarkup lays a markup string out line
 // by line inside Bounds and, depending on its flags, draws it, only measures
-// it, or probes it for the anchor under (HitX, HitY). See docs/markup.md.
+// it, or probes it for the anchor under (HitX, HitY). The markup is described
+// in docs/markup-formatting.md, docs/markup-blocks.md and docs/markup-images.md.
 
 #include "platform/canvas.h"
 #include "platform/types.h"
