@@ -31,7 +31,6 @@ public:
   bool StartsWith(char c) const { return !Empty() && FBuf[FPos] == c; }
   // Offset (from 0) of the first c, or npos.
   std::size_t Find(char c) const;
-  bool Contains(char c) const { return Find(c) != std::string_view::npos; }
 
   // Drops n characters from the front.
   void Consume(std::size_t n) {

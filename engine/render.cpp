@@ -30,7 +30,7 @@ bool Ordinary(long long v) { return -OrdinaryLimit < v && v < OrdinaryLimit; }
 // result needs HitY strictly inside the reference height above the line's
 // bottom; a hit still pending needs the closing tag of a later line.
 bool ProbePassNeeded(TEngine &E, int LineWidth) {
-  if (!E.ProbeShortcut || E.LineIrregular || E.HitPending || !E.MeasureRotations.empty() || !E.DrawRotations.empty())
+  if (E.LineIrregular || E.HitPending || !E.MeasureRotations.empty() || !E.DrawRotations.empty())
     return true;
   if (!Ordinary(E.MeasureRect.Left) || !Ordinary(E.DrawRect.Left) || LineWidth < 0 || !Ordinary(LineWidth))
     return true;

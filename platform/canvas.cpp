@@ -20,6 +20,20 @@ template <typename F> void ForEachLine(std::string_view text, F f) {
   f(text.substr(start));
 }
 
+// One line without tabs: a word as the engine measures it.
+bool PlainLine(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\t');
+  });
+}
+
+// The extent saturates at the largest coordinate instead of wrapping, so
+// Right - Left stays the text's width for any text at any place.
+void SetExtent(TRect &r, int width, int height) {
+  r.Right = static_cast<int>(std::min<long long>(static_cast<long long>(r.Left) + width, 2147483647LL));
+  r.Bottom = static_cast<int>(std::min<long long>(static_cast<long long>(r.Top) + height, 2147483647LL));
+}
+
 } // namespace
 
 void TCanvas::ApplyBrush() {
@@ -178,15 +192,9 @@ void TCanvas::DrawLine(const TFont &font, int escapement, int x, int y, std::str
 int TCanvas::DrawText(std::string_view text, TRect &r, unsigned flags) {
   // The common measurement, a word on one line in the canvas's own font, is
   // answered here; the brush is applied before anything is drawn anyway.
-  if ((flags & DT_CALCRECT) && FSelected == 0 && std::none_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\t');
-      })) {
-    if (FFontMetricsRevision != FFont.ShapeRevision())
-      return DrawTextInFull(text, r, flags);
+  if ((flags & DT_CALCRECT) && FSelected == 0 && FFontMetricsRevision == FFont.ShapeRevision() && PlainLine(text)) {
     const int h = FFontMetrics.Height() + ((flags & DT_EXTERNALLEADING) ? FFontMetrics.ExternalLeading : 0);
-    const int width = FDevice->TextWidth(FFont, text);
-    r.Right = static_cast<int>(std::min<long long>(static_cast<long long>(r.Left) + width, 2147483647LL));
-    r.Bottom = static_cast<int>(std::min<long long>(static_cast<long long>(r.Top) + h, 2147483647LL));
+    SetExtent(r, FDevice->TextWidth(FFont, text), h);
     return h;
   }
   return DrawTextInFull(text, r, flags);
@@ -202,11 +210,7 @@ int TCanvas::DrawTextInFull(std::string_view text, TRect &r, unsigned flags) {
 
   if (flags & DT_CALCRECT) {
     int width = 0, lines = 0;
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; })) {
-      // One line without tabs: the common word.
-      width = FDevice->TextWidth(font, text);
-      lines = 1;
-    } else if (flags & DT_SINGLELINE) {
+    if (flags & DT_SINGLELINE) {
       std::string joined;
       for (char c : text)
         if (c != '\r' && c != '\n')
@@ -221,10 +225,7 @@ int TCanvas::DrawTextInFull(std::string_view text, TRect &r, unsigned flags) {
     }
     const long long height = static_cast<long long>(lineHeight) * lines;
     const int h = static_cast<int>(std::min<long long>(height, 2147483647LL));
-    // The extent saturates at the largest coordinate instead of wrapping, so
-    // Right - Left stays the text's width for any text at any place.
-    r.Right = static_cast<int>(std::min<long long>(static_cast<long long>(r.Left) + width, 2147483647LL));
-    r.Bottom = static_cast<int>(std::min<long long>(static_cast<long long>(r.Top) + h, 2147483647LL));
+    SetExtent(r, width, h);
     return h;
   }
 
