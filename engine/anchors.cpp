@@ -57,7 +57,7 @@ void OpenAnchor(TLine &L) {
 
   // Without an href attribute the search starts at position 4 of the attribute
   // text and takes the first quoted value there, if any.
-  const std::string_view text = AttributeText(L.Remaining.View(), 3);
+  const std::string_view text = TagAttributes(L, 3);
   E.AnchorHref = AttributeValue(text, FindNoCase("href", text), 4);
   E.InAnchor = true;
 

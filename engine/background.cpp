@@ -50,7 +50,7 @@ void Tile(TEngine &E, const TWebPicture &P) {
 void PageBackground(TLine &L) {
   TEngine &E = L.E;
   TCanvas &C = L.Canvas;
-  const std::string_view attr = AttributeText(L.Remaining.View(), 6);
+  const std::string_view attr = TagAttributes(L, 6);
 
   // 1. Background picture: only sources with "://"; a decoding failure raises
   // out of the engine on the first drawing pass that meets the tag.

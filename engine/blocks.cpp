@@ -56,7 +56,7 @@ void ParagraphBandAtLineStart(TLine &L) {
 void OpenParagraph(TLine &L) {
   if (L.TagEnd == std::string_view::npos)
     return;
-  const std::string_view text = AttributeText(L.Remaining.View(), 3);
+  const std::string_view text = TagAttributes(L, 3);
 
   if (const std::size_t at = FindNoCase("align", text); at > 0) {
     // Tested in this order, so "rightcenter" centres and "leftright" aligns left.
@@ -164,7 +164,7 @@ void ListItem(TLine &L) {
 void Indent(TLine &L) {
   TEngine &E = L.E;
   E.LineIrregular = true;
-  const std::string_view text = AttributeText(L.Remaining.View(), 3);
+  const std::string_view text = TagAttributes(L, 3);
   const TIntValue x = IntValue(AttributeValue(text, FindNoCase("x", text), 2));
 
   bool apply = false;

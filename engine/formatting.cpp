@@ -157,7 +157,7 @@ void OpenFont(TLine &L) {
   TEngine &E = L.E;
   TFont &font = L.Canvas.Font();
   TBrush &brush = L.Canvas.Brush();
-  const std::string_view text = AttributeText(L.Remaining.View(), 5);
+  const std::string_view text = TagAttributes(L, 5);
 
   if (const std::size_t p = FindNoCase("face", text); p > 0)
     font.SetName(std::string(AttributeValue(text, p, 4))); // an empty name is ignored by the font
@@ -180,7 +180,7 @@ void OpenFont(TLine &L) {
 
 // <R a="degrees">; every tag whose second character is R: <RED> turns by 0.
 void OpenRotation(TLine &L) {
-  const std::string_view text = AttributeText(L.Remaining.View(), 3);
+  const std::string_view text = TagAttributes(L, 3);
   const int degrees = IntValue(AttributeValue(text, FindNoCase("a", text), 2)).Value;
   RotateFont(L.E, EscapementOf(degrees));
 }

@@ -88,7 +88,7 @@ void InlineImage(TLine &L) {
 
   // 1. Attributes. The presence tests of width and height are case-sensitive;
   // the values are found without case, as every value.
-  const std::string_view attr = AttributeText(L.Remaining.View(), 3);
+  const std::string_view attr = TagAttributes(L, 3);
   std::string src(AttributeValue(attr, FindNoCase("src", attr), 4));
   int W = 0, H = 0;
   if (attr.find("width") != std::string::npos)

@@ -121,6 +121,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
 
     E.MeasuringPass = true;
     E.LineIrregular = false;
+    E.QuoteReadPastTag = 0;
     E.AnchorOpenedOnLine = false;
     E.LineTextBottom = INT_MIN;
     RenderMarkupLine(E, E.Remaining, E.MeasureRect, true, LineWidth, LineHeight, SubDrop, SupLift, ImageLift,

@@ -289,6 +289,24 @@ std::string DecodeEntities(std::string_view word) {
   return out;
 }
 
+std::string_view TagAttributes(TLine &L, std::size_t start) {
+  const std::string_view text = AttributeText(L.Remaining.View(), start);
+  if (L.E.MeasuringPass && L.TagEnd != std::string_view::npos && !text.empty()) {
+    // What the text holds past the tag's ">" can change a value only through
+    // a double quote (no attribute name fits in it). The tag starts where the
+    // consumed piece ends.
+    const std::size_t from = static_cast<std::size_t>(text.data() - L.Remaining.View().data());
+    const std::size_t end = from + text.size();
+    const std::size_t past = L.TagEnd + 1;
+    if (end > past) {
+      const std::size_t quote = L.Remaining.View().substr(past, end - past).rfind('"');
+      if (quote != std::string_view::npos)
+        L.E.QuoteReadPastTag = std::max(L.E.QuoteReadPastTag, L.Consumed.size() + past + quote + 1);
+    }
+  }
+  return text;
+}
+
 void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe, int &LineWidth, int &LineHeight,
                       int &SubDrop, int &SupLift, int &ImageLift, int &Alignment, int HitX, int HitY, bool &LineHit,
                       std::string &Consumed) {
@@ -354,6 +372,8 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
   EndLineRotations(L);
   if (Consumed.find("<#") != std::string::npos)
     E.LineIrregular = true; // the second pass would rewrite it again
+  if (E.MeasuringPass && E.QuoteReadPastTag > Consumed.size() && !Remaining.Empty())
+    E.LineIrregular = true; // a quote read past the piece the second pass replays
 }
 
 } // namespace vesket

@@ -92,6 +92,9 @@ struct TEngine {
   bool AnchorOpenedOnLine = false;
   int LineTextBottom = 0; // the lowest bottom of a word measured on the line
   int AnchorOpenOffset = 0;
+  // One past the last double quote a tag's attribute text held beyond its ">",
+  // counted from the line's start (scanner.cpp, TagAttributes).
+  std::size_t QuoteReadPastTag = 0;
 
   // Whether each IND tag of the current line moved the pen in the measuring
   // pass, in the order met; the drawing pass of the line replays these answers

@@ -9,6 +9,13 @@
 
 namespace vesket {
 
+// The tag's attribute text (AttributeText of L.Remaining from position start).
+// It runs a few characters past the tag's ">", so the measuring pass notes a
+// double quote read there: when it lies past the piece the line consumes, the
+// second pass, which replays only that piece, may read another value, and the
+// line is irregular (ProbeShortcutOptionsTest.AttributesReadPastTheLineEnd).
+std::string_view TagAttributes(TLine &L, std::size_t start);
+
 // formatting.cpp: B I U S FONT SUB SUP SHAD BLINK R and their closing tags.
 void OpenBold(TLine &L);
 void OpenBlink(TLine &L);

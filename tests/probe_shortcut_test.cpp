@@ -116,6 +116,19 @@ TEST(ProbeShortcutOptionsTest, EveryProbeAsWithEveryLineWithHoverLooks) {
                    o);
 }
 
+// A tag's attribute text runs a character past its ">"; where the line ends
+// right after the tag, the second pass replays a piece that ends there and
+// reads another href. Every length of the next word, so that the line ends
+// after the tag for some.
+TEST(ProbeShortcutOptionsTest, AttributesReadPastTheLineEnd) {
+  for (int n = 1; n <= 16; ++n) {
+    ExpectSameProbes("xx<axxx\">\"" + std::string(n, 'x') + " y", Rect(0, 0, 60, 900));
+    ExpectSameProbes("a <A href=\"h\" title=\">\"" + std::string(n, 'x') + "</A> y", Rect(0, 0, 70, 900));
+    if (HasFatalFailure())
+      return;
+  }
+}
+
 // Bounds where coordinates and widths come near the largest integers.
 TEST(ProbeShortcutOptionsTest, EveryProbeAsWithEveryLineAtExtremeCoordinates) {
   const std::string markup = "a <A href=\"x\">bb cc</A> <P align=\"right\">d <A href=\"y\">ee</A> ff";
