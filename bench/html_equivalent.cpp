@@ -1,7 +1,7 @@
 #include "html_equivalent.h"
 
-#include "engine/attributes.h"
-#include "platform/types.h"
+#include "vesket/engine/attributes.h"
+#include "vesket/platform/types.h"
 
 #include <cctype>
 #include <cstdio>

@@ -11,9 +11,9 @@
 #include "html_equivalent.h"
 #include "markup_corpus.h"
 
-#include "engine/engine.h"
-#include "platform/qt/qt_device.h"
-#include "platform/qt/qt_fonts.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/qt/qt_fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

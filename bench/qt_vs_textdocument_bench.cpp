@@ -27,13 +27,13 @@
 #include "html_equivalent.h"
 #include "markup_corpus.h"
 
-#include "engine/engine.h"
-#include "pictures/webpicture_cache.h"
-#include "platform/imagelist.h"
-#include "platform/qt/qt_decoder.h"
-#include "platform/qt/qt_device.h"
-#include "platform/qt/qt_fonts.h"
-#include "platform/resources.h"
+#include "vesket/engine/engine.h"
+#include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/imagelist.h"
+#include "vesket/platform/qt/qt_decoder.h"
+#include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/qt/qt_fonts.h"
+#include "vesket/platform/resources.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "demo/Uvesketdemo.h"
 
-#include "platform/links.h"
-#include "platform/qt/qt_host.h"
-#include "platform/resources.h"
-#include "platform/sysutils.h"
+#include "vesket/platform/links.h"
+#include "vesket/platform/qt/qt_host.h"
+#include "vesket/platform/resources.h"
+#include "vesket/platform/sysutils.h"
 
 #include <QByteArray>
 #include <QFont>

@@ -13,10 +13,10 @@
 //   sublabelAnchorExit    the status bar is emptied;
 //   Label2Click           the web address of Label2 is opened on the desktop.
 
-#include "control/vesket.h"
-#include "platform/imagelist.h"
-#include "platform/label.h"
-#include "platform/wincontrol.h"
+#include "vesket/control/vesket.h"
+#include "vesket/platform/imagelist.h"
+#include "vesket/platform/label.h"
+#include "vesket/platform/wincontrol.h"
 
 #include <QImage>
 #include <QStatusBar>

@@ -12,9 +12,9 @@
 
 #include "demo/Uvesketdemo.h"
 #include "demo/tour.h"
-#include "platform/qt/qt_decoder.h"
-#include "platform/qt/qt_fonts.h"
-#include "platform/qt/qt_host.h"
+#include "vesket/platform/qt/qt_decoder.h"
+#include "vesket/platform/qt/qt_fonts.h"
+#include "vesket/platform/qt/qt_host.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "demo/tour.h"
 
 #include "demo/Uvesketdemo.h"
-#include "engine/engine.h"
-#include "platform/sysutils.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/sysutils.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,7 +15,7 @@
 // object per step with the demonstration label's lines, the status bar text,
 // the anchor under the mouse and the screenshot's path.
 
-#include "platform/types.h"
+#include "vesket/platform/types.h"
 
 #include <QPoint>
 

@@ -1,6 +1,6 @@
 // The attribute and colour helpers over arbitrary text.
 
-#include "engine/attributes.h"
+#include "vesket/engine/attributes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 // Picture decoding of arbitrary bytes through TWebPicture::LoadFromStream and
 // the Qt decoder: a bad picture must raise our exception or load, nothing else.
 
-#include "pictures/webpicture.h"
-#include "platform/qt/qt_decoder.h"
-#include "platform/streams.h"
-#include "platform/sysutils.h"
+#include "vesket/pictures/webpicture.h"
+#include "vesket/platform/qt/qt_decoder.h"
+#include "vesket/platform/streams.h"
+#include "vesket/platform/sysutils.h"
 
 #include <QGuiApplication>
 

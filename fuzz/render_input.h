@@ -3,9 +3,9 @@
 // indexes and the flags; the rest is the markup. Shared by the fuzz target and
 // the test that replays kept inputs.
 
-#include "engine/engine.h"
-#include "engine/state.h"
-#include "platform/fixed/fixed_device.h"
+#include "vesket/engine/engine.h"
+#include "vesket/engine/state.h"
+#include "vesket/platform/fixed/fixed_device.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Attribute text, quoted values, integers and colour values.
 
-#include "engine/attributes.h"
+#include "vesket/engine/attributes.h"
 
 #include <gtest/gtest.h>
 

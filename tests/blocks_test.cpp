@@ -2,8 +2,8 @@
 // The canvas font is the default (11 pixels): a line is 13 high and every
 // character advances 6 pixels. Lines start at Bounds.Left + 1.
 
-#include "engine/engine.h"
-#include "platform/fixed/fixed_device.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/fixed/fixed_device.h"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,18 @@
 // application's exception handling. The default font is 11 pixels: lines are
 // 13 high, characters 6 wide, lines start one pixel right of the layout rectangle.
 
-#include "control/vesket.h"
+#include "vesket/control/vesket.h"
 #include "fake_pictures.h"
-#include "pictures/webpicture_cache.h"
-#include "platform/application.h"
-#include "platform/fixed/recording_host.h"
-#include "platform/frame3d.h"
-#include "platform/imagelist.h"
-#include "platform/label.h"
-#include "platform/links.h"
-#include "platform/stringlist.h"
-#include "platform/sysutils.h"
-#include "platform/wincontrol.h"
+#include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/application.h"
+#include "vesket/platform/fixed/recording_host.h"
+#include "vesket/platform/frame3d.h"
+#include "vesket/platform/imagelist.h"
+#include "vesket/platform/label.h"
+#include "vesket/platform/links.h"
+#include "vesket/platform/stringlist.h"
+#include "vesket/platform/sysutils.h"
+#include "vesket/platform/wincontrol.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // A canvas on the fixed-metrics device, and short views of what it recorded.
 // The default font (8 points) is 11 pixels: lines are 13 high, characters 6 wide.
 
-#include "engine/engine.h"
-#include "platform/fixed/fixed_device.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/fixed/fixed_device.h"
 
 #include <gtest/gtest.h>
 

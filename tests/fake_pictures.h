@@ -7,11 +7,11 @@
 // Data starting with "FAIL" decodes to nothing (TDecodeStatus::Failed);
 // anything else is an invalid format. It counts its calls.
 
-#include "platform/device.h"
-#include "platform/fixed/fixed_device.h"
-#include "platform/picturedecoder.h"
-#include "platform/resources.h"
-#include "platform/systemicons.h"
+#include "vesket/platform/device.h"
+#include "vesket/platform/fixed/fixed_device.h"
+#include "vesket/platform/picturedecoder.h"
+#include "vesket/platform/resources.h"
+#include "vesket/platform/systemicons.h"
 
 #include <cstring>
 #include <fstream>

@@ -3,12 +3,12 @@
 // its current text. Under the sanitizer pass of make test, leak detection shows
 // that everything loaded and dropped was freed.
 
-#include "control/vesket.h"
+#include "vesket/control/vesket.h"
 #include "fake_pictures.h"
-#include "pictures/webpicture_cache.h"
-#include "platform/fixed/recording_host.h"
-#include "platform/stringlist.h"
-#include "platform/wincontrol.h"
+#include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/fixed/recording_host.h"
+#include "vesket/platform/stringlist.h"
+#include "vesket/platform/wincontrol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Which links are opened, and how they reach the opener: one URL, as written,
 // for http, https, ftp, file and mailto (in any case); nothing else.
 
-#include "platform/links.h"
+#include "vesket/platform/links.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // raw-data resources, bitmaps and image lists.
 
 #include "fake_pictures.h"
-#include "pictures/webpicture_cache.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/imagelist.h"
-#include "platform/streams.h"
+#include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/bitmap.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/imagelist.h"
+#include "vesket/platform/streams.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // output must be what probing every line gives: each case below is probed at
 // every row of its layout (and around it) and compared with the reference.
 
-#include "engine/state.h"
+#include "vesket/engine/state.h"
 #include "engine_fixture.h"
 
 #include <random>

@@ -1,7 +1,7 @@
 // Words, entities, the "<#" rewrite, line filling and tag consumption.
 
-#include "engine/markup.h"
-#include "engine/state.h"
+#include "vesket/engine/markup.h"
+#include "vesket/engine/state.h"
 #include "engine_fixture.h"
 
 using namespace vesket;

@@ -3,15 +3,15 @@
 // anchor, clicks and link opening, exceptions stopped at the event boundary,
 // the blink timer, and the typed widget in a layout.
 
-#include "control/vesket.h"
-#include "platform/application.h"
-#include "platform/fixed/recording_host.h"
-#include "platform/links.h"
-#include "platform/qt/qt_host.h"
-#include "platform/qt/qt_links.h"
-#include "platform/qt/vesket_widget.h"
-#include "platform/sysutils.h"
-#include "platform/wincontrol.h"
+#include "vesket/control/vesket.h"
+#include "vesket/platform/application.h"
+#include "vesket/platform/fixed/recording_host.h"
+#include "vesket/platform/links.h"
+#include "vesket/platform/qt/qt_host.h"
+#include "vesket/platform/qt/qt_links.h"
+#include "vesket/widgets/vesket_widget.h"
+#include "vesket/platform/sysutils.h"
+#include "vesket/platform/wincontrol.h"
 
 #include <QApplication>
 #include <QDesktopServices>

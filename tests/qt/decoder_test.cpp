@@ -2,10 +2,10 @@
 // make_fixtures.py), web pictures decoded with it, and the Qt system icons.
 
 #include "../fake_pictures.h"
-#include "pictures/webpicture.h"
-#include "platform/canvas.h"
-#include "platform/qt/qt_decoder.h"
-#include "platform/qt/qt_icons.h"
+#include "vesket/pictures/webpicture.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/qt/qt_decoder.h"
+#include "vesket/platform/qt/qt_icons.h"
 
 #include <QApplication>
 #include <QProcess>

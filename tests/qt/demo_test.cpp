@@ -5,12 +5,12 @@
 
 #include "demo/Uvesketdemo.h"
 #include "demo/tour.h"
-#include "platform/canvas.h"
-#include "platform/links.h"
-#include "platform/qt/qt_decoder.h"
-#include "platform/qt/qt_device.h"
-#include "platform/resources.h"
-#include "platform/trace.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/links.h"
+#include "vesket/platform/qt/qt_decoder.h"
+#include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/resources.h"
+#include "vesket/platform/trace.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,9 +1,9 @@
 // The Qt device drawing into a QImage: where text lands relative to its cell
 // and metrics, backgrounds, focus inversion, clipping, rotation and the shapes.
 
-#include "platform/canvas.h"
-#include "platform/qt/qt_device.h"
-#include "platform/qt/qt_fonts.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/qt/qt_fonts.h"
 
 #include <QFontMetrics>
 #include <QImage>

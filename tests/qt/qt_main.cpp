@@ -2,7 +2,7 @@
 // offscreen platform unless the caller chose another, with the fonts the
 // backend registers.
 
-#include "platform/qt/qt_fonts.h"
+#include "vesket/platform/qt/qt_fonts.h"
 
 #include <QApplication>
 

@@ -2,10 +2,10 @@
 // up in the word's place, the words after it land where they land without the
 // rotation, and the canvas ends with its own font and no rotated font left.
 
-#include "engine/engine.h"
-#include "platform/canvas.h"
-#include "platform/qt/qt_device.h"
-#include "platform/qt/qt_fonts.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/qt/qt_fonts.h"
 
 #include <QImage>
 

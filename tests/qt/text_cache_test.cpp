@@ -4,9 +4,9 @@
 // run on its own (SetShapedText(false)), in the same order with every other
 // operation.
 
-#include "engine/engine.h"
-#include "platform/canvas.h"
-#include "platform/qt/qt_device.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/qt/qt_device.h"
 
 #include <QFontMetrics>
 #include <QImage>

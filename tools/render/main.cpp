@@ -1,13 +1,13 @@
 // vesket-render: lays out markup headless and reports what RenderMarkup did.
 // See docs/render.md, or run vesket-render --help.
 
-#include "engine/engine.h"
-#include "platform/canvas.h"
-#include "platform/fixed/fixed_device.h"
-#include "platform/qt/qt_device.h"
-#include "platform/qt/qt_fonts.h"
-#include "platform/qt/qt_icons.h"
-#include "platform/trace.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/fixed/fixed_device.h"
+#include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/qt/qt_fonts.h"
+#include "vesket/platform/qt/qt_icons.h"
+#include "vesket/platform/trace.h"
 #include "tools/render/options.h"
 #include "tools/render/pictures.h"
 

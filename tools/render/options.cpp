@@ -1,6 +1,6 @@
 #include "tools/render/options.h"
 
-#include "engine/attributes.h"
+#include "vesket/engine/attributes.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,9 +3,9 @@
 // help text. Parsing is separate from running so that every check happens
 // before any input is read or any picture is drawn.
 
-#include "engine/engine.h"
-#include "platform/graphics.h"
-#include "platform/types.h"
+#include "vesket/engine/engine.h"
+#include "vesket/platform/graphics.h"
+#include "vesket/platform/types.h"
 
 #include <optional>
 #include <stdexcept>

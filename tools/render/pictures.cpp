@@ -1,9 +1,9 @@
 #include "tools/render/pictures.h"
 
-#include "platform/qt/qt_decoder.h"
-#include "platform/resources.h"
-#include "platform/streams.h"
-#include "platform/sysutils.h"
+#include "vesket/platform/qt/qt_decoder.h"
+#include "vesket/platform/resources.h"
+#include "vesket/platform/streams.h"
+#include "vesket/platform/sysutils.h"
 
 #include <algorithm>
 #include <cstdio>

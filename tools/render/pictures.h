@@ -3,8 +3,8 @@
 // images made from a folder (--images), raw-data resources for res://
 // pictures made from a folder (--resources), and the picture cache.
 
-#include "pictures/webpicture_cache.h"
-#include "platform/imagelist.h"
+#include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/imagelist.h"
 
 #include <memory>
 #include <string>

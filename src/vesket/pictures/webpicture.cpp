@@ -1,0 +1,175 @@
+#include "vesket/pictures/webpicture.h"
+
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/picturedecoder.h"
+#include "vesket/platform/resources.h"
+#include "vesket/platform/sysutils.h"
+
+#include <atomic>
+#include <new>
+#include <vector>
+
+namespace vesket {
+
+namespace {
+
+std::atomic<int> downloadWorkersCreated{0};
+
+// Upper-cases ASCII letters only.
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char &c : out)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 32);
+  return out;
+}
+
+constexpr int HimetricPerInch = 2540;
+constexpr int DecodedPixelsPerInch = 96;
+
+} // namespace
+
+TWebPicture::TWebPicture() = default;
+TWebPicture::~TWebPicture() = default;
+
+void TWebPicture::DecodePicture() {
+  // A private copy of the bytes, as the decoder's input block.
+  std::vector<std::uint8_t> block;
+  try {
+    block.resize(Data.Bytes().size());
+  } catch (const std::bad_alloc &) {
+    throw Exception(SCouldNotAllocate);
+  }
+  Data.SetPosition(0);
+  Data.ReadBuffer(block.data(), block.size());
+
+  // The decoding service stands where the image stream would be made; without
+  // one there is nothing to decode with. (An empty stream cannot arise here.)
+  const std::shared_ptr<TPictureDecoder> decoder = PictureDecoder();
+  if (!decoder)
+    throw Exception(SCouldNotCreateStream);
+
+  OlePicture.reset();
+  TDecodeResult result = decoder->Decode(block);
+  if (result.Status == TDecodeStatus::InvalidFormat)
+    throw Exception(SInvalidFormat);
+  if (result.Status != TDecodeStatus::Ok || result.Pixmap.Empty())
+    throw Exception(SCouldNotLoad);
+
+  auto decoded = std::make_shared<TDecodedPicture>();
+  decoded->HimetricWidth = MulDiv(result.Pixmap.Width, HimetricPerInch, DecodedPixelsPerInch);
+  decoded->HimetricHeight = MulDiv(result.Pixmap.Height, HimetricPerInch, DecodedPixelsPerInch);
+  decoded->Pixmap = std::move(result.Pixmap);
+  OlePicture = std::move(decoded);
+}
+
+void TWebPicture::CopyWhole(TStream &source) { Data.LoadFromStream(source); }
+
+void TWebPicture::LoadFromStream(TStream *stream) {
+  if (!stream)
+    return;
+  CopyWhole(*stream);
+  EmptyFlag = false;
+  DecodePicture();
+  Changed();
+}
+
+void TWebPicture::ReadData(TStream *stream) {
+  if (!stream)
+    return;
+  CopyWhole(*stream);
+  EmptyFlag = false;
+  DecodePicture();
+}
+
+void TWebPicture::LoadFromFile(const std::string &fileName) {
+  try {
+    Data.LoadFromFile(fileName);
+    EmptyFlag = false;
+    DecodePicture();
+    Changed();
+  } catch (...) {
+    // A file that cannot be read or decoded leaves the picture empty; the
+    // caller is not told (a FILE:// source never raises).
+    EmptyFlag = true;
+  }
+}
+
+void TWebPicture::Assign(const TPersistent *source) {
+  EmptyFlag = true;
+  OlePicture.reset();
+  if (!source) {
+    Data.Clear();
+    return;
+  }
+  const auto *other = dynamic_cast<const TWebPicture *>(source);
+  if (!other)
+    return;
+  if (other != this) {
+    std::vector<std::uint8_t> bytes = other->Data.Bytes();
+    Data.Clear();
+    Data.WriteBuffer(bytes.data(), bytes.size());
+  }
+  EmptyFlag = false;
+  DecodePicture();
+  Changed();
+}
+
+void TWebPicture::SaveToStream(TStream *stream) const {
+  if (stream)
+    Data.SaveToStream(*stream);
+}
+
+void TWebPicture::WriteData(TStream *stream) const { SaveToStream(stream); }
+
+void TWebPicture::Draw(TCanvas &canvas, const TRect &r) const {
+  if (GetEmpty() || !OlePicture)
+    return;
+  canvas.StretchDraw(r, OlePicture->Pixmap, URL);
+}
+
+int TWebPicture::GetWidth() const {
+  return OlePicture ? MulDiv(OlePicture->HimetricWidth, PixelsPerInchX, HimetricPerInch) : 0;
+}
+
+int TWebPicture::GetHeight() const {
+  return OlePicture ? MulDiv(OlePicture->HimetricHeight, PixelsPerInchY, HimetricPerInch) : 0;
+}
+
+void TWebPicture::LoadFromURL(const std::string &source) {
+  const std::string upper = UpperAscii(source);
+  if (upper.starts_with("RES://")) {
+    URL = source;
+    const std::string name = source.substr(6);
+    if (!name.empty())
+      LoadFromResource(name);
+  } else if (upper.starts_with("FILE://")) {
+    URL = source;
+    const std::string path = source.substr(7);
+    if (!path.empty())
+      LoadFromFile(path);
+  } else if (!AllowDownload) {
+    DownloadURL = source;
+    URL = source;
+  } else if (!DownloadStarted) {
+    DownloadURL = source;
+    DownloadStarted = true;
+    TDownLoadThread::Start(*this);
+  }
+}
+
+void TWebPicture::LoadFromResource(const std::string &name) {
+  if (!FindResource(name))
+    return;
+  TResourceStream stream(name);
+  LoadFromStream(&stream);
+}
+
+void TDownLoadThread::Start(TWebPicture &picture) {
+  ++downloadWorkersCreated;
+  StartFreeOnTerminate(std::make_unique<TDownLoadThread>(picture));
+}
+
+int TDownLoadThread::Created() { return downloadWorkersCreated.load(); }
+
+} // namespace vesket

@@ -1,0 +1,61 @@
+#pragma once
+// The drawing device under a canvas. A canvas keeps the drawing state (font,
+// brush, pen, background mode, clip, the font selected for rotation) and hands
+// primitive operations to a device; the device measures and draws, nothing more.
+// Colours reach a device unresolved: each device resolves system colours its own
+// way (ResolveColor).
+
+#include "vesket/platform/graphics.h"
+#include "vesket/platform/pixmap.h"
+#include "vesket/platform/types.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vesket {
+
+// What a device reports for a font.
+struct TFontMetrics {
+  int Ascent = 0;
+  int Descent = 0;
+  int ExternalLeading = 0;
+  int AveCharWidth = 0; // tab stops are 8 of these apart
+  int Height() const { return Ascent + Descent; }
+};
+
+// One run of text to draw: no tabs, no line breaks (the canvas splits them).
+struct TTextRun {
+  const TFont *Font = nullptr;
+  int Escapement = 0; // tenths of a degree, counter-clockwise
+  TRect Cell;         // the text cell: Left/Top its top-left, as measured
+  std::string_view Text;
+  std::optional<TColor> Background; // opaque text background, unresolved colour
+};
+
+class TDevice {
+public:
+  virtual ~TDevice() = default;
+
+  virtual TFontMetrics Metrics(const TFont &font) = 0;
+  // Advance width of a run (no tabs, no line breaks) in this font.
+  virtual int TextWidth(const TFont &font, std::string_view text) = 0;
+
+  virtual void DrawText(const TTextRun &run) = 0;
+  // Fills r (Right/Bottom exclusive) with a colour.
+  virtual void FillRect(const TRect &r, TColor color) = 0;
+  // The outline of r with a pen of the given width, optionally filled.
+  virtual void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) = 0;
+  virtual void Line(TPoint from, TPoint to, TColor color, int width) = 0;
+  // Inverts a dotted frame on r; doing it twice restores the pixels.
+  virtual void InvertFocusRect(const TRect &r) = 0;
+  // Draws pixmap stretched into r; source names where it came from (traces).
+  virtual void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) = 0;
+  // Restricts drawing to r, or lifts the restriction.
+  virtual void SetClip(const std::optional<TRect> &r) = 0;
+
+  // 0xRRGGBB of a colour on this device.
+  virtual TRgb ResolveColor(TColor color) { return ColorToRgb(color); }
+};
+
+} // namespace vesket

@@ -1,0 +1,866 @@
+#include "vesket/platform/qt/qt_device.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPolygon>
+#include <QRawFont>
+#include <QStringDecoder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+
+namespace vesket {
+
+namespace {
+
+// Coordinates reach the device as any 32-bit value (markup can push text far
+// away); QPainter works in fixed point internally, so everything is brought
+// into a range it handles exactly. Anything that far out is off every device.
+constexpr long long CoordinateLimit = 1 << 22;
+
+int Clamp(long long v) { return static_cast<int>(std::clamp(v, -CoordinateLimit, CoordinateLimit)); }
+
+// The QRect covering r (Right and Bottom exclusive), or an empty QRect.
+QRect ToQRect(const TRect &r) {
+  const int left = Clamp(r.Left), top = Clamp(r.Top);
+  const int right = Clamp(r.Right), bottom = Clamp(r.Bottom);
+  if (right <= left || bottom <= top)
+    return QRect();
+  return QRect(left, top, right - left, bottom - top);
+}
+
+// Palette role (and group) for each system colour index the control uses;
+// indexes without a role keep the standard scheme.
+struct TRole {
+  int Index;
+  QPalette::ColorGroup Group;
+  QPalette::ColorRole Role;
+};
+constexpr TRole PaletteRoles[] = {
+    {0, QPalette::Active, QPalette::Button},           // clScrollBar
+    {2, QPalette::Active, QPalette::Highlight},        // clActiveCaption
+    {4, QPalette::Active, QPalette::Window},           // clMenu
+    {5, QPalette::Active, QPalette::Base},             // clWindow
+    {7, QPalette::Active, QPalette::WindowText},       // clMenuText
+    {8, QPalette::Active, QPalette::Text},             // clWindowText
+    {9, QPalette::Active, QPalette::HighlightedText},  // clCaptionText
+    {12, QPalette::Active, QPalette::Window},          // clAppWorkSpace
+    {13, QPalette::Active, QPalette::Highlight},       // clHighlight
+    {14, QPalette::Active, QPalette::HighlightedText}, // clHighlightText
+    {15, QPalette::Active, QPalette::Button},          // clBtnFace
+    {16, QPalette::Active, QPalette::Dark},            // clBtnShadow
+    {17, QPalette::Disabled, QPalette::Text},          // clGrayText
+    {18, QPalette::Active, QPalette::ButtonText},      // clBtnText
+    {20, QPalette::Active, QPalette::Light},           // clBtnHighlight
+    {21, QPalette::Active, QPalette::Shadow},          // cl3DDkShadow
+    {22, QPalette::Active, QPalette::Midlight},        // cl3DLight
+    {23, QPalette::Active, QPalette::ToolTipText},     // clInfoText
+    {24, QPalette::Active, QPalette::ToolTipBase},     // clInfoBk
+};
+
+// Converts a UTF-8 byte string into a reused QString buffer: invalid bytes
+// become U+FFFD, NUL bytes stay characters.
+void DecodeInto(QString &out, std::string_view text) {
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const qsizetype size = static_cast<qsizetype>(text.size());
+  out.resize(decoder.requiredSpace(size));
+  QChar *begin = out.data();
+  QChar *end = decoder.appendToBuffer(begin, QByteArrayView(text.data(), size));
+  out.truncate(end - begin);
+}
+
+// Shapes stay pixel-exact (rectangles and lines cover whole pixels); glyphs
+// are smoothed.
+void SetUpPainter(QPainter &painter) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+// Line metrics of a face at its pixel size. Ascent and descent are the face's
+// own line extent for the platform (usWinAscent and usWinDescent of its OS/2
+// table, scaled to the pixel size and rounded), which covers the tall glyphs
+// of every script it has; QFontMetrics may report the smaller typographic
+// values instead (Tahoma does). Neither is ever below what QFontMetrics says,
+// so a face that cannot scale (bitmap strikes only) keeps its real extent.
+TFontMetrics FaceMetrics(const QFont &font) {
+  const QFontMetrics qm(font);
+  TFontMetrics m;
+  m.Ascent = qm.ascent();
+  m.Descent = qm.descent();
+  m.ExternalLeading = std::max(0, qm.leading());
+  m.AveCharWidth = qm.averageCharWidth();
+  // Some faces report it unscaled (fonts-wine's MS Sans Serif, bitmap strikes
+  // only, says 611 at every size); tab stops then measure by an "x" instead.
+  if (m.AveCharWidth <= 0 || m.AveCharWidth > 2 * std::max(1, m.Ascent + m.Descent))
+    m.AveCharWidth = std::max(1, qm.horizontalAdvance(QLatin1Char('x')));
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+  // The design units of the OS/2 values: unitsPerEm of the head table. A face
+  // of bitmap strikes only (fonts-wine's MS Sans Serif) reports its strike
+  // size as QRawFont::unitsPerEm, which would leave usWinAscent unscaled.
+  const QByteArray head = raw.isValid() ? raw.fontTable("head") : QByteArray();
+  const double units =
+      head.size() >= 20
+          ? (static_cast<unsigned>(static_cast<unsigned char>(head[18])) << 8 | static_cast<unsigned char>(head[19]))
+          : 0;
+  if (os2.size() >= 78 && units > 0) {
+    auto u16 = [&](int at) {
+      return static_cast<unsigned>(static_cast<unsigned char>(os2[at])) << 8 | static_cast<unsigned char>(os2[at + 1]);
+    };
+    const double scale = font.pixelSize() / units;
+    m.Ascent = std::max(m.Ascent, static_cast<int>(std::lround(u16(74) * scale)));
+    m.Descent = std::max(m.Descent, static_cast<int>(std::lround(u16(76) * scale)));
+  }
+  return m;
+}
+
+// How QPainter::drawText decorates text of a font (underline, strike-out),
+// found by drawing decorated blanks once: the rows it fills, from the
+// baseline, over the columns floor(x) .. floor(x + advance) - 1 of a text at x.
+// Usable is false where the drawing did not fit that description; text of
+// such a font is drawn by QPainter::drawText.
+struct TDecoration {
+  bool Known = false;
+  bool Usable = false;
+  std::vector<std::pair<int, int>> Rows; // [top, bottom) from the baseline
+};
+
+// A QFont and its metrics for one (name, height, style).
+struct TFontEntry {
+  bool Valid = false;
+  std::string Name;
+  int Height = 0;
+  TFontStyles Style = 0;
+  std::uint64_t Id = 0; // never reused in a thread: words are keyed by it
+  QFont Font;
+  QFontMetrics Metrics{QFont()};
+  TFontMetrics Cached;
+  TDecoration Decoration;
+  std::uint64_t LastUse = 0;
+};
+
+// What the cache keeps of one text in one font: its width once measured, its
+// glyphs once drawn.
+struct TWord {
+  enum TShape : std::uint8_t {
+    Unshaped,
+    Glyphs, // one run of glyphs of one face, left to right
+    Direct, // drawn by QPainter::drawText (several faces, right-to-left text, ...)
+  };
+  int Width = -1; // -1: not measured yet
+  TShape Shape = Unshaped;
+  QRawFont Face;
+  QList<quint32> Indexes;
+  QList<QPointF> Positions; // from the baseline-left point of the text
+  qreal Advance = 0;        // the sum of the advances: where text after it would start
+  QRect Ink;                // every pixel the glyphs may touch, from the baseline-left point
+};
+
+// A hash of the text mixed with the font, from at most a few loads: words
+// are short, so short texts are read as two overlapping pieces.
+std::uint64_t Load(const char *p, std::size_t n) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  return v;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
+}
+
+std::uint64_t WordHash(std::uint64_t font, std::string_view text) {
+  const char *p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t h = Mix(0xCBF29CE484222325ull ^ n, font);
+  if (n >= 8) {
+    for (; n > 8; p += 8, n -= 8)
+      h = Mix(h, Load(p, 8));
+    return Mix(h, Load(p + n - 8, 8)); // the last eight, overlapping what was read
+  }
+  if (n >= 4)
+    return Mix(h, Load(p, 4) << 32 | Load(p + n - 4, 4));
+  if (n > 0)
+    return Mix(h, static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+                      static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                      static_cast<unsigned char>(p[n - 1]));
+  return h;
+}
+
+// One generation of words: entries in order of insertion and an open-address
+// index of them (linear probing, at most half full).
+class TWordTable {
+public:
+  struct TEntry {
+    std::uint64_t Font;
+    std::string Text;
+    TWord Word;
+  };
+
+  std::size_t Size() const { return FEntries.size(); }
+
+  TEntry *Find(std::uint64_t hash, std::uint64_t font, std::string_view text) {
+    if (FSlots.empty())
+      return nullptr;
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const TSlot &slot = FSlots[i];
+      if (!slot.Entry)
+        return nullptr;
+      if (slot.Hash == hash && slot.Entry->Font == font && slot.Entry->Text == text)
+        return slot.Entry;
+    }
+  }
+
+  TEntry &Insert(std::uint64_t hash, std::uint64_t font, std::string_view text, TWord word) {
+    if ((FEntries.size() + 1) * 2 > FSlots.size())
+      Grow();
+    FEntries.push_back(TEntry{font, std::string(text), std::move(word)});
+    Place(hash, &FEntries.back());
+    return FEntries.back();
+  }
+
+  void Clear() {
+    FEntries.clear();
+    FSlots.clear();
+  }
+
+private:
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    TEntry *Entry = nullptr; // in FEntries; none when the slot is free
+  };
+
+  void Place(std::uint64_t hash, TEntry *entry) {
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t i = hash & mask;
+    while (FSlots[i].Entry)
+      i = (i + 1) & mask;
+    FSlots[i] = TSlot{hash, entry};
+  }
+
+  void Grow() {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TSlot{});
+    for (const TSlot &slot : old)
+      if (slot.Entry)
+        Place(slot.Hash, slot.Entry);
+  }
+
+  std::deque<TEntry> FEntries; // stable addresses while the table grows
+  std::vector<TSlot> FSlots;
+};
+
+// The fonts and words the devices of one thread share. Fonts: the 32 most
+// recently used. Words: two generations; a word is looked up in the current
+// one, then in the previous one (and moved up); when the current one is full
+// it becomes the previous one and the old previous one is dropped. So the
+// cache holds at most two generations of words, each of at most
+// GenerationWords entries or about GenerationBytes bytes.
+class TTextCache {
+public:
+  static constexpr std::size_t FontSlots = 32;
+  static constexpr std::size_t GenerationWords = 4096;
+  static constexpr std::size_t GenerationBytes = std::size_t{1} << 21;
+
+  TFontEntry &Font(const TFont &font) {
+    ++FUseCounter;
+    // The same shape revision is the same face, height and style.
+    if (FLast && FLastRevision == font.ShapeRevision()) {
+      FLast->LastUse = FUseCounter;
+      return *FLast;
+    }
+    return FindFont(font);
+  }
+  // The entry of text in font, made empty when new. Valid until the next call.
+  TWord &Word(const TFontEntry &font, std::string_view text);
+  // Counts the memory a word's glyphs take against the current generation.
+  void Grew(std::size_t bytes) { FBytes += bytes; }
+  void Clear();
+
+private:
+  // The slow paths, kept out of line so that a hit stays short.
+  [[gnu::noinline]] TFontEntry &FindFont(const TFont &font);
+  [[gnu::noinline]] TWordTable::TEntry *AddWord(std::uint64_t hash, const TFontEntry &font, std::string_view text);
+
+  std::vector<std::unique_ptr<TFontEntry>> FFonts;
+  TFontEntry *FLast = nullptr;
+  std::uint64_t FLastRevision = 0; // the shape revision of the font FLast was found for
+  std::uint64_t FUseCounter = 0;
+  std::uint64_t FNextId = 1;
+  TWordTable FTables[2];
+  int FCurrent = 0;
+  std::size_t FBytes = 0;
+  // The last word looked up, for the canvas measures and draws one word
+  // several times in a row.
+  TWordTable::TEntry *FLastWord = nullptr;
+  std::uint64_t FLastWordHash = 0;
+};
+
+TTextCache &SharedCache() {
+  thread_local TTextCache cache;
+  return cache;
+}
+
+TFontEntry &TTextCache::FindFont(const TFont &font) {
+  FLastRevision = font.ShapeRevision();
+  auto matches = [&](const TFontEntry &e) {
+    return e.Valid && e.Height == font.Height() && e.Style == font.Style() && e.Name == font.Name();
+  };
+  if (FLast && matches(*FLast)) {
+    FLast->LastUse = FUseCounter;
+    return *FLast;
+  }
+  // The fonts a text alternates between (plain, bold, a link's) move to the
+  // front, so they are found after a comparison or two.
+  for (std::size_t i = 0; i < FFonts.size(); ++i) {
+    if (matches(*FFonts[i])) {
+      if (i > 0)
+        std::swap(FFonts[i], FFonts[i - 1]);
+      TFontEntry *e = FFonts[i > 0 ? i - 1 : 0].get();
+      e->LastUse = FUseCounter;
+      FLast = e;
+      return *e;
+    }
+  }
+
+  // A new entry, in a free slot or in place of the least recently used one.
+  TFontEntry *entry = nullptr;
+  if (FFonts.size() < FontSlots) {
+    FFonts.push_back(std::make_unique<TFontEntry>());
+    entry = FFonts.back().get();
+  } else {
+    // Cleared entries first, then the least recently used.
+    auto age = [](const std::unique_ptr<TFontEntry> &e) { return e->Valid ? e->LastUse + 1 : 0; };
+    entry = std::min_element(FFonts.begin(), FFonts.end(), [&](const auto &a, const auto &b) {
+              return age(a) < age(b);
+            })->get();
+  }
+  entry->Valid = true;
+  entry->Name = font.Name();
+  entry->Height = font.Height();
+  entry->Style = font.Style();
+  entry->Id = FNextId++;
+  entry->Decoration = TDecoration();
+  entry->LastUse = FUseCounter;
+
+  QFont f;
+  f.setFamilies({QString::fromStdString(font.Name())});
+  f.setBold((font.Style() & fsBold) != 0);
+  f.setItalic((font.Style() & fsItalic) != 0);
+  f.setUnderline((font.Style() & fsUnderline) != 0);
+  f.setStrikeOut((font.Style() & fsStrikeOut) != 0);
+  // Text is laid out glyph by glyph as the platform's DrawText does: no
+  // ligatures and no kerning. fonts-wine's MS Sans Serif would otherwise turn
+  // the "TM" of "HTML" into a trademark sign.
+  f.setStyleStrategy(QFont::PreferNoShaping);
+  int pixels = std::min(font.PixelHeight(), TQtDevice::MaxPixelSize);
+  f.setPixelSize(pixels);
+  TFontMetrics metrics = FaceMetrics(f);
+  if (font.Height() > 0 && metrics.Height() > 0 && metrics.Height() != pixels) {
+    // A cell height: scale the em size by how the face's cell relates to its
+    // em, then take the neighbour that comes closest.
+    const int cell = pixels;
+    const int guess = std::clamp(static_cast<int>(std::lround(static_cast<double>(cell) * cell / metrics.Height())), 1,
+                                 TQtDevice::MaxPixelSize);
+    int best = pixels;
+    int bestError = std::abs(metrics.Height() - cell);
+    for (int px : {guess, guess - 1, guess + 1}) {
+      if (px < 1 || px > TQtDevice::MaxPixelSize)
+        continue;
+      f.setPixelSize(px);
+      const int error = std::abs(FaceMetrics(f).Height() - cell);
+      if (error < bestError) {
+        best = px;
+        bestError = error;
+      }
+    }
+    f.setPixelSize(best);
+    metrics = FaceMetrics(f);
+  }
+  entry->Font = f;
+  entry->Metrics = QFontMetrics(f);
+  entry->Cached = metrics;
+  FLast = entry;
+  return *entry;
+}
+
+TWord &TTextCache::Word(const TFontEntry &font, std::string_view text) {
+  const std::uint64_t hash = WordHash(font.Id, text);
+  if (FLastWord && FLastWordHash == hash && FLastWord->Font == font.Id && FLastWord->Text == text)
+    return FLastWord->Word;
+  TWordTable::TEntry *found = FTables[FCurrent].Find(hash, font.Id, text);
+  if (!found)
+    found = AddWord(hash, font, text);
+  FLastWord = found;
+  FLastWordHash = hash;
+  return found->Word;
+}
+
+TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, const TFontEntry &font, std::string_view text) {
+  TWord word;
+  if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font.Id, text)) {
+    word = std::move(old->Word);
+    old->Word = TWord();
+  }
+  if (FTables[FCurrent].Size() >= GenerationWords || FBytes >= GenerationBytes) {
+    FCurrent = 1 - FCurrent;
+    FTables[FCurrent].Clear();
+    FBytes = 0;
+  }
+  FBytes += sizeof(TWordTable::TEntry) + text.size() + 64 +
+            static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF));
+  return &FTables[FCurrent].Insert(hash, font.Id, text, std::move(word));
+}
+
+void TTextCache::Clear() {
+  // Entries stay allocated (only their keys go): a device may still point at one.
+  for (auto &e : FFonts)
+    e->Valid = false;
+  FLast = nullptr;
+  FTables[0].Clear();
+  FTables[1].Clear();
+  FBytes = 0;
+  FLastWord = nullptr;
+}
+
+// Text that QPainter::drawText lays out with more than a left-to-right run of
+// advances: right-to-left and explicit direction characters, and the
+// separator of QString's length variants.
+bool NeedsDirectDrawing(const QString &text) {
+  for (const QChar c : text) {
+    if (c.unicode() == 0x9C)
+      return true;
+    switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+      return true;
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+// Shapes text as QPainter::drawText does (one left-to-right line of the
+// font), keeping its glyphs when they form one run of one face.
+void Shape(TWord &word, const QString &text, const QFont &font) {
+  word.Shape = TWord::Direct;
+  if (NeedsDirectDrawing(text))
+    return;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return;
+  }
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  const QList<QGlyphRun> runs = line.glyphRuns();
+  if (runs.size() != 1 || line.textLength() != text.size())
+    return;
+  const QGlyphRun &run = runs.front();
+  const QList<QPointF> positions = run.positions();
+  const QList<quint32> indexes = run.glyphIndexes();
+  // Decorations start at the text's origin, which is where its first glyph
+  // must stand for them to match.
+  if (positions.isEmpty() || positions.size() != indexes.size() || positions.front().x() != 0)
+    return;
+  const qreal baseline = line.y() + line.ascent();
+  const QRawFont face = run.rawFont();
+  // Glyphs without an outline (blanks) put no pixel and are left out.
+  QRectF ink;
+  for (qsizetype i = 0; i < positions.size(); ++i) {
+    const QRectF bounds = face.boundingRect(indexes[i]);
+    if (bounds.isEmpty())
+      continue;
+    const QPointF at(positions[i].x(), positions[i].y() - baseline);
+    ink |= bounds.translated(at);
+    word.Indexes.append(indexes[i]);
+    word.Positions.append(at);
+  }
+  word.Face = face;
+  word.Advance = line.horizontalAdvance();
+  // Smoothing may touch a pixel beyond the outline.
+  word.Ink = ink.toAlignedRect().adjusted(-1, -1, 1, 1);
+  word.Shape = TWord::Glyphs;
+}
+
+// Finds how QPainter::drawText decorates text of the entry's font: two
+// decorated blanks drawn at a whole pixel must fill whole rows over exactly
+// the columns of their advance, in the pen colour, and nothing else.
+void LearnDecoration(TFontEntry &e) {
+  TDecoration &d = e.Decoration;
+  d.Known = true;
+  d.Usable = false;
+  const QString blanks = QStringLiteral("  ");
+  const qreal advance = QFontMetricsF(e.Font).horizontalAdvance(blanks);
+  const int columns = static_cast<int>(std::floor(advance));
+  const int height = e.Cached.Height();
+  if (columns < 2 || height <= 0 || height > 512)
+    return;
+  constexpr int x0 = 3;
+  const int baseline = 2 * height + 2;
+  QImage scratch(columns + 2 * x0 + 4, 4 * height + 4, QImage::Format_ARGB32_Premultiplied);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    SetUpPainter(p);
+    p.setFont(e.Font);
+    p.setPen(QColor(Qt::black));
+    p.drawText(QPoint(x0, baseline), blanks);
+  }
+  for (int y = 0; y < scratch.height(); ++y) {
+    const QRgb *row = reinterpret_cast<const QRgb *>(scratch.constScanLine(y));
+    const bool filled = row[x0] == 0xFF000000u;
+    for (int x = 0; x < scratch.width(); ++x) {
+      const bool inside = filled && x >= x0 && x < x0 + columns;
+      if (row[x] != (inside ? 0xFF000000u : 0u))
+        return;
+    }
+    if (!filled)
+      continue;
+    if (!d.Rows.empty() && d.Rows.back().second == y - baseline)
+      d.Rows.back().second = y - baseline + 1;
+    else
+      d.Rows.emplace_back(y - baseline, y - baseline + 1);
+  }
+  d.Usable = !d.Rows.empty();
+}
+
+} // namespace
+
+// The glyphs deferred for one glyph run: consecutive runs of one face, colour
+// and decoration, drawn from Origin (the first run's baseline-left point),
+// and the columns their decoration covers.
+struct TQtDevice::TPending {
+  bool Active = false;
+  QRawFont Face;
+  QColor Colour;
+  std::uint64_t DecorationFont = 0; // the font entry whose decoration is drawn, or 0
+  std::vector<std::pair<int, int>> Rows;
+  QPoint Origin;
+  QList<quint32> Indexes;
+  QList<QPointF> Positions;               // from Origin
+  std::vector<std::pair<int, int>> Spans; // decorated columns [from, to), joined where they touch
+};
+
+TQtDevice::TQtDevice(QPaintDevice &target)
+    : FOwnPainter(std::make_unique<QPainter>()), FPending(std::make_unique<TPending>()) {
+  if (!FOwnPainter->begin(&target))
+    throw std::runtime_error("cannot paint on the target device");
+  FPainter = FOwnPainter.get();
+  SetUpPainter(*FPainter);
+}
+
+TQtDevice::TQtDevice(QPainter &painter) : FPainter(&painter), FPending(std::make_unique<TPending>()) {
+  if (!painter.isActive())
+    throw std::runtime_error("the painter is not active");
+  SetUpPainter(*FPainter);
+}
+
+TQtDevice::~TQtDevice() { Flush(); }
+
+void TQtDevice::ClearSharedCache() { SharedCache().Clear(); }
+
+void TQtDevice::SetShapedText(bool on) {
+  Flush();
+  FShapedText = on;
+}
+
+void TQtDevice::Flush() {
+  TPending &b = *FPending;
+  if (!b.Active)
+    return;
+  b.Active = false;
+  {
+    // Gone before the lists are emptied, so that they keep their storage.
+    QGlyphRun run;
+    run.setRawFont(b.Face);
+    run.setGlyphIndexes(b.Indexes);
+    run.setPositions(b.Positions);
+    FPainter->setPen(b.Colour);
+    FPainter->drawGlyphRun(b.Origin, run);
+  }
+  if (b.DecorationFont != 0)
+    for (const auto &span : b.Spans)
+      for (const auto &rows : b.Rows)
+        FPainter->fillRect(
+            QRect(span.first, b.Origin.y() + rows.first, span.second - span.first, rows.second - rows.first), b.Colour);
+  b.Indexes.resize(0);
+  b.Positions.resize(0);
+  b.Spans.clear();
+}
+
+void TQtDevice::FollowPalette(const QPalette &palette) { FPalette = palette; }
+
+TRgb TQtDevice::ResolveColor(TColor color) {
+  if (FPalette && (color & 0xFF000000u) == clSystemColor) {
+    const int index = static_cast<int>(color & 0x00FFFFFFu);
+    for (const TRole &role : PaletteRoles)
+      if (role.Index == index)
+        return FPalette->color(role.Group, role.Role).rgb() & 0xFFFFFFu;
+  }
+  return ColorToRgb(color);
+}
+
+QColor TQtDevice::Color(TColor color) { return QColor(static_cast<QRgb>(ResolveColor(color))); }
+
+QFont TQtDevice::QtFont(const TFont &font) { return SharedCache().Font(font).Font; }
+
+TFontMetrics TQtDevice::Metrics(const TFont &font) { return SharedCache().Font(font).Cached; }
+
+int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
+  if (text.empty())
+    return 0;
+  TTextCache &cache = SharedCache();
+  TFontEntry &e = cache.Font(font);
+  if (text.size() > MaxCachedText) {
+    DecodeInto(FText, text);
+    return e.Metrics.horizontalAdvance(FText);
+  }
+  TWord &word = cache.Word(e, text);
+  if (word.Width < 0) {
+    DecodeInto(FText, text);
+    word.Width = e.Metrics.horizontalAdvance(FText);
+  }
+  return word.Width;
+}
+
+void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin) {
+  DecodeInto(FText, run.Text);
+  FPainter->setFont(font);
+  FPainter->setPen(Color(run.Font->Color()));
+  FPainter->drawText(origin, FText);
+}
+
+bool TQtDevice::PlainPainter() const {
+  const QPainter &p = *FPainter;
+  const QPaintEngine *engine = p.paintEngine();
+  return engine && engine->type() == QPaintEngine::Raster && p.deviceTransform().type() == QTransform::TxNone &&
+         !p.testRenderHint(QPainter::Antialiasing) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+         p.opacity() == 1.0;
+}
+
+void TQtDevice::DrawText(const TTextRun &run) {
+  if (!run.Font)
+    return;
+  TTextCache &cache = SharedCache();
+  TFontEntry &e = cache.Font(*run.Font);
+  QPainter &p = *FPainter;
+  const long long width = static_cast<long long>(run.Cell.Right) - run.Cell.Left;
+  const int w = static_cast<int>(std::clamp(width, 0LL, CoordinateLimit));
+  const int h = e.Cached.Ascent + e.Cached.Descent;
+  const int left = Clamp(run.Cell.Left);
+  const int baseline = Clamp(static_cast<long long>(run.Cell.Top) + e.Cached.Ascent);
+  const bool rotated = run.Escapement % 3600 != 0;
+
+  if (rotated || !FShapedText || run.Text.size() > MaxCachedText || !PlainPainter()) {
+    // Drawn relative to the baseline-left point; only a rotation needs the
+    // painter's transformation saved and turned.
+    Flush();
+    QPoint origin(left, baseline);
+    if (rotated) {
+      p.save();
+      p.translate(origin);
+      p.rotate(-run.Escapement / 10.0); // counter-clockwise on a y-down device
+      origin = QPoint(0, 0);
+    }
+    if (run.Background && w > 0)
+      p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
+    if (!run.Text.empty())
+      DrawDirect(run, e.Font, origin);
+    if (rotated)
+      p.restore();
+    return;
+  }
+
+  if (run.Background && w > 0) {
+    Flush(); // the fill covers what was drawn before it, deferred or not
+    p.fillRect(QRect(left, baseline - e.Cached.Ascent, w, h), Color(*run.Background));
+  }
+  if (run.Text.empty())
+    return;
+  const bool decorated = (run.Font->Style() & (fsUnderline | fsStrikeOut)) != 0;
+  if (decorated && !e.Decoration.Known)
+    LearnDecoration(e);
+  TWord &word = cache.Word(e, run.Text);
+  if (word.Shape == TWord::Unshaped) {
+    DecodeInto(FText, run.Text);
+    Shape(word, FText, e.Font);
+    cache.Grew(static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF)));
+  }
+  if (word.Shape != TWord::Glyphs || (decorated && !e.Decoration.Usable)) {
+    Flush();
+    DrawDirect(run, e.Font, QPoint(left, baseline));
+    return;
+  }
+
+  // QPainter::drawText draws a word's glyphs, then its decoration over the
+  // columns floor(x) .. floor(x + advance) - 1. Deferred words keep that
+  // order among themselves: all glyphs come first, then all decorations, so a
+  // word joins only when none of its glyphs may touch the decoration of a
+  // word before it (a "j" hooking back under the previous word's underline
+  // flushes first).
+  TPending &b = *FPending;
+  const QColor colour = Color(run.Font->Color());
+  const std::uint64_t decoration = decorated ? e.Id : 0;
+  const QPoint origin(left, baseline);
+  bool joins = b.Active && b.Face == word.Face && b.Colour == colour && b.DecorationFont == decoration;
+  if (joins && decorated) {
+    joins = origin.y() == b.Origin.y(); // the decoration is drawn at the batch's baseline
+    const QRect ink = word.Ink.translated(origin);
+    for (const auto &span : b.Spans)
+      for (const auto &rows : b.Rows)
+        if (ink.intersects(
+                QRect(span.first, b.Origin.y() + rows.first, span.second - span.first, rows.second - rows.first)))
+          joins = false;
+  }
+  if (!joins) {
+    Flush();
+    b.Active = true;
+    b.Face = word.Face;
+    b.Colour = colour;
+    b.DecorationFont = decoration;
+    if (decorated)
+      b.Rows = e.Decoration.Rows;
+    b.Origin = origin;
+  }
+  const QPointF shift = origin - b.Origin;
+  for (const QPointF &pos : word.Positions)
+    b.Positions.append(pos + shift);
+  b.Indexes.append(word.Indexes);
+  if (decorated) {
+    // Columns floor(x) .. floor(x + advance) - 1; x is whole.
+    const int to = left + static_cast<int>(std::floor(word.Advance));
+    if (!b.Spans.empty() && b.Spans.back().second >= left && b.Spans.back().first <= left)
+      b.Spans.back().second = std::max(b.Spans.back().second, to);
+    else if (to > left)
+      b.Spans.emplace_back(left, to);
+  }
+}
+
+void TQtDevice::FillRect(const TRect &r, TColor color) {
+  Flush();
+  const QRect q = ToQRect(r);
+  if (!q.isEmpty())
+    FPainter->fillRect(q, Color(color));
+}
+
+void TQtDevice::Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
+  Flush();
+  const QRect q = ToQRect(r);
+  if (q.isEmpty())
+    return;
+  if (brush)
+    FPainter->fillRect(q, Color(*brush));
+  if (pen) {
+    // The outline runs along the outermost pixels of r; a wider pen is
+    // centred on that path.
+    QPen outline(Color(*pen));
+    outline.setWidth(std::max(1, penWidth));
+    outline.setJoinStyle(Qt::MiterJoin);
+    outline.setCosmetic(penWidth <= 1);
+    FPainter->setPen(outline);
+    FPainter->setBrush(Qt::NoBrush);
+    FPainter->drawRect(q.adjusted(0, 0, -1, -1));
+  }
+}
+
+void TQtDevice::Line(TPoint from, TPoint to, TColor color, int width) {
+  Flush();
+  // A flat cap leaves out the end point, as LineTo does.
+  QPen pen(Color(color));
+  pen.setWidth(std::max(1, width));
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setCosmetic(width <= 1);
+  FPainter->setPen(pen);
+  FPainter->drawLine(QPoint(Clamp(from.X), Clamp(from.Y)), QPoint(Clamp(to.X), Clamp(to.Y)));
+}
+
+void TQtDevice::InvertFocusRect(const TRect &r) {
+  Flush();
+  const QRect q = ToQRect(r);
+  if (q.isEmpty())
+    return;
+  // Only pixels that exist are visited, so a huge frame costs no more than the
+  // device's border.
+  QPaintDevice *device = FPainter->device();
+  const QRect visible = device ? q.intersected(QRect(0, 0, device->width(), device->height())) : q;
+  if (visible.isEmpty())
+    return;
+  const int l = q.left(), t = q.top(), r2 = q.right(), b = q.bottom();
+  QPolygon dots;
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0 && visible.contains(x, y))
+      dots << QPoint(x, y);
+  };
+  // Each pixel of the frame once: the corners belong to the top and bottom rows.
+  for (int x = std::max(l, visible.left()); x <= std::min(r2, visible.right()); ++x) {
+    dot(x, t);
+    if (b != t)
+      dot(x, b);
+  }
+  for (int y = std::max(t + 1, visible.top()); y <= std::min(b - 1, visible.bottom()); ++y) {
+    dot(l, y);
+    if (r2 != l)
+      dot(r2, y);
+  }
+  if (dots.isEmpty())
+    return;
+  FPainter->save();
+  FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  QPen pen(Qt::white);
+  pen.setCosmetic(true);
+  pen.setWidth(1);
+  FPainter->setPen(pen);
+  FPainter->drawPoints(dots);
+  FPainter->restore();
+}
+
+void TQtDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view) {
+  Flush();
+  const QRect q = ToQRect(r);
+  if (q.isEmpty() || pixmap.Empty() ||
+      pixmap.Pixels.size() < static_cast<std::size_t>(pixmap.Width) * static_cast<std::size_t>(pixmap.Height))
+    return;
+  // A view on the pixels, not a copy: the image lives only for this call.
+  const QImage image(reinterpret_cast<const uchar *>(pixmap.Pixels.data()), pixmap.Width, pixmap.Height,
+                     static_cast<qsizetype>(pixmap.Width) * 4, QImage::Format_ARGB32);
+  FPainter->drawImage(q, image);
+}
+
+void TQtDevice::SetClip(const std::optional<TRect> &r) {
+  Flush();
+  if (!r) {
+    FPainter->setClipping(false);
+    return;
+  }
+  // An empty rectangle clips everything away.
+  FPainter->setClipRect(ToQRect(*r), Qt::ReplaceClip);
+}
+
+} // namespace vesket

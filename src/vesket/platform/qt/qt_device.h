@@ -1,0 +1,137 @@
+#pragma once
+// TQtDevice: the drawing device on a QPainter, over any QPaintDevice (a QImage
+// for headless use, a widget in a paint event).
+//
+// Fonts. A TFont becomes a QFont of the same family, style bits and pixel size
+// PixelHeight(): a negative Height is the em size in pixels. A positive Height
+// is the height of the text cell instead, so the pixel size is chosen to make
+// ascent + descent come as close to it as the face allows. Sizes above
+// MaxPixelSize draw and measure as MaxPixelSize, so markup cannot ask Qt for
+// glyphs of absurd size. TextHeight is ascent + descent, where ascent and
+// descent are the face's line extent for the platform (the usWinAscent and
+// usWinDescent of its OS/2 table at that pixel size, rounded) and never less
+// than QFontMetrics reports: QFontMetrics follows a face's typographic
+// metrics, which for Tahoma make a 12-pixel cell of a 12-pixel font with
+// accented capitals standing above it. ExternalLeading is max(0, leading) and
+// AveCharWidth the average character width, both from QFontMetrics (the
+// advance of "x" where a face reports an implausible average). Glyph ink
+// may overhang its cell by a pixel (a descender, the right side of an italic),
+// as on the platform.
+//
+// Caches. The engine measures every word on its own, several times a paint,
+// and draws it word by word, so the devices of a thread share one bounded
+// cache (ClearSharedCache empties it): the QFont and metrics of the last 32
+// fonts by (name, height, style), and for each (font, text) its width and,
+// once drawn, its shaped glyphs. A width is what QFontMetrics says of the
+// text; the glyphs are what QPainter::drawText would shape and place. Texts
+// longer than a word (MaxCachedText bytes) are measured and drawn directly.
+//
+// Batching. A run without background or rotation is drawn from its cached
+// glyphs, and consecutive runs of one face, colour and decoration are drawn
+// as one glyph run: QPainter spends more on each call than on the glyphs of a
+// word. Runs are joined only where that draws exactly the pixels the runs
+// draw one by one (underlined or struck-out runs only where their lines
+// touch). The deferred glyphs are drawn before any other operation of the
+// device, by Flush(), by Painter() and when the device is destroyed; whoever
+// draws on the painter directly while the device lives calls Flush() first.
+// SetShapedText(false) draws every run with QPainter::drawText instead: the
+// reference the cached drawing is tested against.
+//
+// Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
+// baseline lies at Cell.Top + ascent. An opaque background fills the cell
+// first. A run with an escapement is turned counter-clockwise about the
+// baseline-left point of its cell, background and glyphs together.
+//
+// Colours. System colours resolve to the standard scheme by default, so that a
+// drawing does not depend on the desktop; FollowPalette switches to the roles of
+// a QPalette (see docs/render.md for the table of roles).
+//
+// Focus frames are drawn with RasterOp_SourceXorDestination in white, one dot
+// on every pixel whose x + y is even, so drawing the same frame twice restores
+// the pixels. That raster operation needs a raster paint device (QImage or a
+// widget's backing store).
+
+#include "vesket/platform/device.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPaintDevice;
+
+namespace vesket {
+
+class TQtDevice : public TDevice {
+public:
+  static constexpr int MaxPixelSize = 4096;
+
+  // Paints on target through a painter of the device's own, active until the
+  // device is destroyed.
+  explicit TQtDevice(QPaintDevice &target);
+  // Paints through a painter the caller keeps active for the device's lifetime.
+  explicit TQtDevice(QPainter &painter);
+  ~TQtDevice() override;
+  TQtDevice(const TQtDevice &) = delete;
+  TQtDevice &operator=(const TQtDevice &) = delete;
+
+  // The painter, with the deferred text drawn.
+  QPainter &Painter() {
+    Flush();
+    return *FPainter;
+  }
+
+  // Draws the text deferred for batching.
+  void Flush();
+  // Cached, batched drawing (the default) or QPainter::drawText for every run.
+  void SetShapedText(bool on);
+
+  // Empties the cache of fonts, widths and glyphs this thread's devices share.
+  static void ClearSharedCache();
+  // Texts longer than this are neither kept nor batched.
+  static constexpr std::size_t MaxCachedText = 256;
+
+  // System colours from palette's roles instead of the standard scheme.
+  void FollowPalette(const QPalette &palette);
+  // Back to the standard scheme.
+  void UseStandardColors() { FPalette.reset(); }
+
+  TFontMetrics Metrics(const TFont &font) override;
+  int TextWidth(const TFont &font, std::string_view text) override;
+  void DrawText(const TTextRun &run) override;
+  void FillRect(const TRect &r, TColor color) override;
+  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override;
+  void Line(TPoint from, TPoint to, TColor color, int width) override;
+  void InvertFocusRect(const TRect &r) override;
+  void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override;
+  void SetClip(const std::optional<TRect> &r) override;
+  TRgb ResolveColor(TColor color) override;
+
+  // The QFont a TFont draws with (exposed for tests and the tools).
+  QFont QtFont(const TFont &font);
+
+private:
+  struct TPending; // the glyphs deferred for batching
+
+  QColor Color(TColor color);
+  // Whether the painter draws glyph runs and rectangles as text drawing
+  // expects: the raster engine, no transformation, no smoothing of shapes,
+  // plain opaque painting. Other painters get QPainter::drawText.
+  bool PlainPainter() const;
+  void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin);
+
+  std::unique_ptr<QPainter> FOwnPainter;
+  QPainter *FPainter = nullptr;
+  std::optional<QPalette> FPalette;
+  std::unique_ptr<TPending> FPending;
+  bool FShapedText = true;
+  QString FText; // reused buffer for the UTF-16 form of a run
+};
+
+} // namespace vesket

@@ -1,0 +1,207 @@
+#include "vesket/platform/trace.h"
+
+#include <cstdio>
+
+namespace vesket {
+
+std::string JsonEscape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+      }
+      ++i;
+      continue;
+    }
+    // A well-formed multi-byte sequence is copied; anything else is U+FFFD.
+    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size() && c >= 0xC2 && c <= 0xF4;
+    for (int k = 1; ok && k < len; ++k)
+      ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && len == 3) {
+      const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+    }
+    if (ok && len == 4) {
+      const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+    }
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+std::string ColorJson(const std::optional<TColor> &c, const std::function<TRgb(TColor)> &resolve) {
+  if (!c)
+    return "null";
+  return "\"" + RgbToHex(resolve(*c)) + "\"";
+}
+std::string RectJson(const TRect &r) {
+  return "[" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+         std::to_string(r.Bottom) + "]";
+}
+std::string StyleString(TFontStyles s) {
+  std::string out;
+  if (s & fsBold)
+    out += 'B';
+  if (s & fsItalic)
+    out += 'I';
+  if (s & fsUnderline)
+    out += 'U';
+  if (s & fsStrikeOut)
+    out += 'S';
+  return out;
+}
+std::string AngleString(int escapement) {
+  if (escapement % 10 == 0)
+    return std::to_string(escapement / 10);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", escapement / 10.0);
+  return buf;
+}
+} // namespace
+
+std::string TTrace::ToJson(const TTraceOp &op, const std::function<TRgb(TColor)> &resolve) const {
+  switch (op.Kind) {
+  case TTraceOp::Text:
+    return "{\"op\":\"text\",\"x\":" + std::to_string(op.R.Left) + ",\"y\":" + std::to_string(op.R.Top) +
+           ",\"w\":" + std::to_string(op.R.Width()) + ",\"h\":" + std::to_string(op.R.Height()) + ",\"text\":\"" +
+           JsonEscape(op.Str) + "\",\"font\":\"" + JsonEscape(op.FontName) +
+           "\",\"size\":" + std::to_string(op.FontSize) + ",\"style\":\"" + StyleString(op.Style) +
+           "\",\"color\":" + ColorJson(op.Color, resolve) + ",\"bg\":" + ColorJson(op.Bg, resolve) +
+           ",\"angle\":" + AngleString(op.Escapement) + "}";
+  case TTraceOp::Rect:
+    return "{\"op\":\"rect\",\"rect\":" + RectJson(op.R) + ",\"pen\":" + ColorJson(op.Pen, resolve) +
+           ",\"penWidth\":" + std::to_string(op.Pen ? op.Width : 0) + ",\"brush\":" + ColorJson(op.Bg, resolve) + "}";
+  case TTraceOp::Line:
+    return "{\"op\":\"line\",\"from\":[" + std::to_string(op.From.X) + "," + std::to_string(op.From.Y) + "],\"to\":[" +
+           std::to_string(op.To.X) + "," + std::to_string(op.To.Y) + "],\"color\":" + ColorJson(op.Color, resolve) +
+           ",\"width\":" + std::to_string(op.Width) + "}";
+  case TTraceOp::Focus:
+    return "{\"op\":\"focus\",\"rect\":" + RectJson(op.R) + "}";
+  case TTraceOp::Image:
+    return "{\"op\":\"image\",\"rect\":" + RectJson(op.R) + ",\"source\":\"" + JsonEscape(op.Str) + "\"}";
+  case TTraceOp::Clip:
+    return std::string("{\"op\":\"clip\",\"rect\":") + (op.HasClip ? RectJson(op.R) : "null") + "}";
+  }
+  return "{}";
+}
+
+std::string TTrace::ToJsonLines(const std::function<TRgb(TColor)> &resolve) const {
+  std::string out;
+  for (const TTraceOp &op : Ops) {
+    out += ToJson(op, resolve);
+    out += '\n';
+  }
+  return out;
+}
+
+void TTrace::RecordText(const TTextRun &run) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Text;
+  op.R = run.Cell;
+  op.Str = std::string(run.Text);
+  op.FontName = run.Font->Name();
+  op.FontSize = run.Font->Size();
+  op.FontHeight = run.Font->Height();
+  op.Style = run.Font->Style();
+  op.Color = run.Font->Color();
+  op.Bg = run.Background;
+  op.Escapement = run.Escapement;
+  Ops.push_back(std::move(op));
+}
+
+void TTrace::RecordFill(const TRect &r, TColor color) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Rect;
+  op.R = r;
+  op.Bg = color;
+  Ops.push_back(std::move(op));
+}
+
+void TTrace::RecordRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Rect;
+  op.R = r;
+  op.Pen = pen;
+  op.Width = penWidth;
+  op.Bg = brush;
+  Ops.push_back(std::move(op));
+}
+
+void TTrace::RecordLine(TPoint from, TPoint to, TColor color, int width) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Line;
+  op.From = from;
+  op.To = to;
+  op.Color = color;
+  op.Width = width;
+  Ops.push_back(std::move(op));
+}
+
+void TTrace::RecordFocus(const TRect &r) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Focus;
+  op.R = r;
+  Ops.push_back(std::move(op));
+}
+
+void TTrace::RecordImage(const TRect &r, std::string_view source) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Image;
+  op.R = r;
+  op.Str = std::string(source);
+  Ops.push_back(std::move(op));
+}
+
+void TTrace::RecordClip(const std::optional<TRect> &r) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Clip;
+  op.HasClip = r.has_value();
+  if (r)
+    op.R = *r;
+  Ops.push_back(std::move(op));
+}
+
+std::vector<const TTraceOp *> TTrace::Texts() const {
+  std::vector<const TTraceOp *> out;
+  for (const TTraceOp &op : Ops)
+    if (op.Kind == TTraceOp::Text)
+      out.push_back(&op);
+  return out;
+}
+
+} // namespace vesket

@@ -1,0 +1,99 @@
+#pragma once
+// A record of device operations, in order, for tests and for vesket-render's
+// --trace output. Measuring is never recorded.
+
+#include "vesket/platform/device.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesket {
+
+struct TTraceOp {
+  enum TKind { Text, Rect, Line, Focus, Image, Clip } Kind = Text;
+  TRect R;         // text cell, rectangle, focus, image or clip rectangle
+  std::string Str; // text, or image source
+  std::string FontName;
+  int FontSize = 0;   // points
+  int FontHeight = 0; // pixels (TFont::Height)
+  TFontStyles Style = 0;
+  TColor Color = 0;          // font colour for text, line colour
+  std::optional<TColor> Bg;  // text background; rectangle brush
+  std::optional<TColor> Pen; // rectangle pen
+  int Width = 0;             // pen width of a rectangle or line
+  int Escapement = 0;        // tenths of a degree
+  TPoint From, To;           // line
+  bool HasClip = false;      // clip op: a rectangle (true) or none
+};
+
+// Turns a byte string into JSON string contents: invalid UTF-8 bytes become
+// U+FFFD, control characters \u escapes.
+std::string JsonEscape(std::string_view s);
+
+class TTrace {
+public:
+  std::vector<TTraceOp> Ops;
+
+  void Clear() { Ops.clear(); }
+  // One JSON object per operation; colours resolved by resolve.
+  std::string ToJson(const TTraceOp &op, const std::function<TRgb(TColor)> &resolve) const;
+  std::string ToJsonLines(const std::function<TRgb(TColor)> &resolve) const;
+
+  // Recording helpers used by devices.
+  void RecordText(const TTextRun &run);
+  void RecordFill(const TRect &r, TColor color);
+  void RecordRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush);
+  void RecordLine(TPoint from, TPoint to, TColor color, int width);
+  void RecordFocus(const TRect &r);
+  void RecordImage(const TRect &r, std::string_view source);
+  void RecordClip(const std::optional<TRect> &r);
+
+  // The text ops only, for short assertions.
+  std::vector<const TTraceOp *> Texts() const;
+};
+
+// Wraps another device and records everything it draws.
+class TTraceDevice : public TDevice {
+public:
+  explicit TTraceDevice(TDevice &inner) : FInner(inner) {}
+  TTrace Trace;
+
+  TFontMetrics Metrics(const TFont &font) override { return FInner.Metrics(font); }
+  int TextWidth(const TFont &font, std::string_view text) override { return FInner.TextWidth(font, text); }
+  void DrawText(const TTextRun &run) override {
+    Trace.RecordText(run);
+    FInner.DrawText(run);
+  }
+  void FillRect(const TRect &r, TColor color) override {
+    Trace.RecordFill(r, color);
+    FInner.FillRect(r, color);
+  }
+  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
+    Trace.RecordRectangle(r, pen, penWidth, brush);
+    FInner.Rectangle(r, pen, penWidth, brush);
+  }
+  void Line(TPoint from, TPoint to, TColor color, int width) override {
+    Trace.RecordLine(from, to, color, width);
+    FInner.Line(from, to, color, width);
+  }
+  void InvertFocusRect(const TRect &r) override {
+    Trace.RecordFocus(r);
+    FInner.InvertFocusRect(r);
+  }
+  void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
+    Trace.RecordImage(r, source);
+    FInner.DrawPixmap(r, pixmap, source);
+  }
+  void SetClip(const std::optional<TRect> &r) override {
+    Trace.RecordClip(r);
+    FInner.SetClip(r);
+  }
+  TRgb ResolveColor(TColor color) override { return FInner.ResolveColor(color); }
+
+private:
+  TDevice &FInner;
+};
+
+} // namespace vesket
