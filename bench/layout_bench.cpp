@@ -1,8 +1,8 @@
 // Pure layout on the fixed-metrics device: SizeOnly over mixed markup of
 // growing length. The time per word must stay flat (linear growth).
 
-#include "vesket/engine/engine.h"
 #include "markup_corpus.h"
+#include "vesket/engine/engine.h"
 #include "vesket/platform/fixed/fixed_device.h"
 
 #include <benchmark/benchmark.h>

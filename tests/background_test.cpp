@@ -1,8 +1,8 @@
 // The page background (BODY) on the fixed-metrics device. The canvas font is
 // the default: a line is 13 high and every character advances 6 pixels.
 
-#include "vesket/engine/engine.h"
 #include "fake_pictures.h"
+#include "vesket/engine/engine.h"
 #include "vesket/pictures/webpicture_cache.h"
 
 #include <gtest/gtest.h>

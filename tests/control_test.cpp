@@ -4,8 +4,8 @@
 // application's exception handling. The default font is 11 pixels: lines are
 // 13 high, characters 6 wide, lines start one pixel right of the layout rectangle.
 
-#include "vesket/control/vesket.h"
 #include "fake_pictures.h"
+#include "vesket/control/vesket.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/application.h"
 #include "vesket/platform/fixed/recording_host.h"

@@ -2,9 +2,9 @@
 // (11 pixels): a line of text is 13 high and every character advances 6
 // pixels. Lines start at Bounds.Left + 1.
 
+#include "fake_pictures.h"
 #include "vesket/engine/engine.h"
 #include "vesket/engine/images.h"
-#include "fake_pictures.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/imagelist.h"
 #include "vesket/platform/systemicons.h"

@@ -3,8 +3,8 @@
 // its current text. Under the sanitizer pass of make test, leak detection shows
 // that everything loaded and dropped was freed.
 
-#include "vesket/control/vesket.h"
 #include "fake_pictures.h"
+#include "vesket/control/vesket.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/fixed/recording_host.h"
 #include "vesket/platform/stringlist.h"

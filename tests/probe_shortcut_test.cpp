@@ -2,8 +2,8 @@
 // output must be what probing every line gives: each case below is probed at
 // every row of its layout (and around it) and compared with the reference.
 
-#include "vesket/engine/state.h"
 #include "engine_fixture.h"
+#include "vesket/engine/state.h"
 
 #include <random>
 #include <sstream>

@@ -32,9 +32,9 @@ TEST_F(RenderTest, OutputsAreResetOnEntry) {
   std::string hitHref = "h", plain = "p", focused = "f";
   int extentX = 9, extentY = 9, linkCount = 9, hitIndex = 9;
   TRect hitRect = Rect(5, 5, 5, 5);
-  RenderMarkup(Canvas, "ab", Rect(0, 0, 100, 100), nullptr, -1, -1, -1, -1, 2, false, false, false, false, false,
-               false, 1.0, clBlue, clNone, clNone, clGray, hitHref, plain, focused, extentX, extentY, linkCount,
-               hitIndex, hitRect, nullptr);
+  RenderMarkup(Canvas, "ab", Rect(0, 0, 100, 100), nullptr, -1, -1, -1, -1, 2, false, false, false, false, false, false,
+               1.0, clBlue, clNone, clNone, clGray, hitHref, plain, focused, extentX, extentY, linkCount, hitIndex,
+               hitRect, nullptr);
   EXPECT_EQ(plain, "ab");
   EXPECT_EQ(focused, "");
   EXPECT_EQ(extentX, 12);
@@ -70,11 +70,9 @@ TEST_F(RenderTest, LayoutStopsAfterTheLineThatEndsBelowTheBounds) {
     int Bottom;
     int Lines;
   } cases[] = {
-      {25, 2},  // the second line ends at 26 > 25: stop after it
-      {26, 3},  // a line may start exactly at the bottom
-      {27, 3},
-      {39, 4},
-      {0, 1},   // the first line is always laid out
+      {25, 2},                  // the second line ends at 26 > 25: stop after it
+      {26, 3},                  // a line may start exactly at the bottom
+      {27, 3}, {39, 4}, {0, 1}, // the first line is always laid out
       {-5, 1},
   };
   for (const Case &c : cases) {

@@ -1,8 +1,8 @@
 // Words, entities, the "<#" rewrite, line filling and tag consumption.
 
+#include "engine_fixture.h"
 #include "vesket/engine/markup.h"
 #include "vesket/engine/state.h"
-#include "engine_fixture.h"
 
 using namespace vesket;
 using namespace vesket::test;

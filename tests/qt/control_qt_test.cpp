@@ -9,9 +9,9 @@
 #include "vesket/platform/links.h"
 #include "vesket/platform/qt/qt_host.h"
 #include "vesket/platform/qt/qt_links.h"
-#include "vesket/widgets/vesket_widget.h"
 #include "vesket/platform/sysutils.h"
 #include "vesket/platform/wincontrol.h"
+#include "vesket/widgets/vesket_widget.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,8 @@
 // vesket-render: lays out markup headless and reports what RenderMarkup did.
 // See docs/render.md, or run vesket-render --help.
 
+#include "tools/render/options.h"
+#include "tools/render/pictures.h"
 #include "vesket/engine/engine.h"
 #include "vesket/platform/canvas.h"
 #include "vesket/platform/fixed/fixed_device.h"
@@ -8,8 +10,6 @@
 #include "vesket/platform/qt/qt_fonts.h"
 #include "vesket/platform/qt/qt_icons.h"
 #include "vesket/platform/trace.h"
-#include "tools/render/options.h"
-#include "tools/render/pictures.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
