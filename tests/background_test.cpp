@@ -44,28 +44,35 @@ protected:
   }
 };
 
-// A 16 x 16 picture on 100 x 50: 7 columns (x = 0, 16, .. 96) and 4 rows
-// (y = 0, 16, 32, 48), row by row, clipped to Bounds; the clipping the canvas
-// had before comes back afterwards.
-TEST_F(BackgroundTest, TilingTable) {
+// A 16 x 16 picture on 100 x 50 shows 7 columns (x = 0, 16, .. 96) and 4 rows
+// (y = 0, 16, 32, 48), drawn as one tiled fill of Bounds with a copy at its
+// top-left corner, under a clip to Bounds; the clipping the canvas had before
+// comes back afterwards. A 1 x 1 picture on 20000 x 20000 is one operation too.
+TEST_F(BackgroundTest, TiledPictureIsOneOperation) {
+  Services.Resources->Add("DOT", GifOfSize(1, 1));
   struct Case {
+    const char *Source;
     TRect Bounds;
     std::optional<TRect> EntryClip;
+    TPoint Tile;
   };
-  for (const Case &c : {Case{{0, 0, 100, 50}, std::nullopt}, Case{{10, 20, 110, 70}, TRect{5, 5, 60, 60}}}) {
+  for (const Case &c : {Case{"res://TILE", {0, 0, 100, 50}, std::nullopt, {16, 16}},
+                        Case{"res://TILE", {10, 20, 110, 70}, TRect{5, 5, 60, 60}, {16, 16}},
+                        Case{"res://DOT", {-3, 7, 20000, 20000}, std::nullopt, {1, 1}}}) {
     Canvas.SetClipRect(c.EntryClip);
-    Draw(R"(<BODY background="res://TILE">)", c.Bounds);
-    std::vector<TRect> expected;
-    for (int y = 0; y < 50; y += 16)
-      for (int x = 0; x < 100; x += 16)
-        expected.push_back({c.Bounds.Left + x, c.Bounds.Top + y, c.Bounds.Left + x + 16, c.Bounds.Top + y + 16});
-    std::vector<TRect> tiles;
-    for (const TTraceOp &op : ImageOps(Device.Trace)) {
-      tiles.push_back(op.R);
-      EXPECT_EQ(op.Str, "res://TILE");
-    }
-    EXPECT_EQ(tiles.size(), 28u);
-    EXPECT_EQ(tiles, expected);
+    Draw(std::string("<BODY background=\"") + c.Source + "\">", c.Bounds);
+    EXPECT_TRUE(ImageOps(Device.Trace).empty());
+    const auto tiles = Ops(TTraceOp::Tile);
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(tiles[0]->R, c.Bounds);
+    EXPECT_EQ(tiles[0]->Str, c.Source);
+    EXPECT_EQ(tiles[0]->To, c.Tile);
+    EXPECT_EQ(tiles[0]->From, (TPoint{c.Bounds.Left, c.Bounds.Top}));
+    EXPECT_EQ(Device.Trace.ToJson(*tiles[0], [](TColor c) { return ColorToRgb(c); }),
+              "{\"op\":\"tile\",\"rect\":[" + std::to_string(c.Bounds.Left) + "," + std::to_string(c.Bounds.Top) + "," +
+                  std::to_string(c.Bounds.Right) + "," + std::to_string(c.Bounds.Bottom) + "],\"source\":\"" +
+                  c.Source + "\",\"tile\":[" + std::to_string(c.Tile.X) + "," + std::to_string(c.Tile.Y) +
+                  "],\"origin\":[" + std::to_string(c.Bounds.Left) + "," + std::to_string(c.Bounds.Top) + "]}");
     // Clip to Bounds first, back to the entry clipping last.
     const auto clips = Ops(TTraceOp::Clip);
     ASSERT_EQ(clips.size(), 2u);
@@ -80,6 +87,9 @@ TEST_F(BackgroundTest, TilingTable) {
     EXPECT_EQ(Device.Trace.Ops.back().Kind, TTraceOp::Clip);
   }
   Canvas.SetClipRect(std::nullopt);
+  // Bounds with no area show no copy.
+  Draw(R"(<BODY background="res://TILE">)", {50, 50, 10, 60});
+  EXPECT_TRUE(Ops(TTraceOp::Tile).empty());
 }
 
 TEST_F(BackgroundTest, PicturesThatGiveNoTiling) {
@@ -89,6 +99,7 @@ TEST_F(BackgroundTest, PicturesThatGiveNoTiling) {
         R"(<BODY background="http://x/y.gif">)", R"(<BODY background='res://TILE'>)"}) {
     EXPECT_NO_THROW(Draw(markup)) << markup;
     EXPECT_TRUE(ImageOps(Device.Trace).empty()) << markup;
+    EXPECT_TRUE(Ops(TTraceOp::Tile).empty()) << markup;
     EXPECT_TRUE(Ops(TTraceOp::Clip).empty()) << markup;
   }
 }
@@ -123,7 +134,7 @@ TEST_F(BackgroundTest, ColourFills) {
 
   Draw(R"(<BODY background="res://TILE" bgcolor="clyellow">)");
   ASSERT_FALSE(Device.Trace.Ops.empty());
-  EXPECT_EQ(ImageOps(Device.Trace).size(), 28u);
+  EXPECT_EQ(Ops(TTraceOp::Tile).size(), 1u);
   EXPECT_EQ(Device.Trace.Ops.back().Kind, TTraceOp::Rect);
   EXPECT_EQ(Device.Trace.Ops.back().Bg, std::optional<TColor>(clYellow));
 }
@@ -182,6 +193,7 @@ TEST_F(BackgroundTest, DecodingFailureRaisesOnce) {
   }
   EXPECT_NO_THROW(Draw(R"(<BODY background="res://BAD">x)"));
   EXPECT_TRUE(ImageOps(Device.Trace).empty());
+  EXPECT_TRUE(Ops(TTraceOp::Tile).empty());
   EXPECT_TRUE(Ops(TTraceOp::Clip).empty());
   EXPECT_EQ(Services.Decoder->Calls, 1);
 }

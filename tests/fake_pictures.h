@@ -13,10 +13,13 @@
 #include "vesket/platform/resources.h"
 #include "vesket/platform/systemicons.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,9 @@ inline std::string DataPath(const std::string &name) { return std::string(VESKET
 class TFakeDecoder : public TPictureDecoder {
 public:
   int Calls = 0;
+  std::uint64_t MaxBytes = DefaultMaxDataSize; // what MaxDataSize answers
+
+  std::uint64_t MaxDataSize() const override { return MaxBytes; }
 
   TDecodeResult Decode(std::span<const std::uint8_t> d) override {
     ++Calls;
@@ -102,6 +108,42 @@ private:
   std::shared_ptr<TPictureDecoder> FDecoder;
   std::shared_ptr<TResourceProvider> FResources;
   bool FRestoreResources = false;
+};
+
+// A fresh directory under the system's temporary one, removed with all it
+// holds at the end.
+class TTempDir {
+public:
+  TTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vesket-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+      throw std::runtime_error("cannot make a temporary directory");
+    FPath = pattern;
+  }
+  ~TTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
+  }
+  TTempDir(const TTempDir &) = delete;
+  TTempDir &operator=(const TTempDir &) = delete;
+
+  const std::string &Path() const { return FPath; }
+  // Writes bytes to the file name inside; returns its path.
+  std::string Write(const std::string &name, const std::vector<std::uint8_t> &bytes) const {
+    const std::string path = FPath + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  // A file of size bytes that holds no data blocks (a sparse file).
+  std::string Sparse(const std::string &name, std::uintmax_t size) const {
+    const std::string path = Write(name, {});
+    std::filesystem::resize_file(path, size);
+    return path;
+  }
+
+private:
+  std::string FPath;
 };
 
 // A GIF header declaring width x height: enough for the fake decoder.

@@ -4,6 +4,9 @@
 // bench/hostile_bench.cpp, not here.
 
 #include "engine_fixture.h"
+#include "fake_pictures.h"
+#include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/application.h"
 
 #include <climits>
 
@@ -104,3 +107,124 @@ TEST_F(EngineTest, ExtremeBoundsLayOut) {
     EXPECT_EQ(r.PlainText, "some words here and there");
   }
 }
+
+// Hostile pictures: files too large to read, one file under many names, tiled
+// backgrounds of huge areas, more pictures than the pixel budget holds. "$D"
+// in the markup stands for a directory holding "huge.gif" (3 GB, sparse),
+// "big.gif" (4096 x 4096), "dot.gif" (1 x 1) and "p0.gif" .. "p9.gif"
+// (1024 x 1024, 4 MB of pixels each). Each case must draw the text around the
+// pictures, decode no more than it says, report no more than one message,
+// record no more than its operations and keep the cache within its budget.
+namespace {
+
+struct HostilePictureCase {
+  const char *Name;
+  std::string Markup;
+  TRect Bounds;
+  int MaxDecodes;
+  std::size_t MaxOps;
+  std::size_t Messages;                // reported through the program's exception handling
+  std::uint64_t Budget = 256ull << 20; // the cache's pixel budget
+};
+
+std::string Spellings(const std::string &file, int count) {
+  static const char *const schemes[] = {"file://", "FILE://", "File://", "fILE://"};
+  static const char *const forms[] = {"$D/", "$D//", "$D/./", "/$D/", "$D/.//", "$D/../$L/", "//$D/", "$D/././"};
+  std::string out;
+  for (int i = 0; i < count; ++i)
+    out += std::string("<IMG src=\"") + schemes[i % 4] + forms[(i / 4) % 8] + file + "\" width=\"4\" height=\"4\">";
+  return out;
+}
+
+std::vector<HostilePictureCase> HostilePictureCases() {
+  std::string ten;
+  for (int i = 0; i < 10; ++i)
+    ten += "<IMG src=\"file://$D/p" + std::to_string(i) + ".gif\" width=\"8\" height=\"8\">";
+  return {
+      {"picture file of 3 GB", "a <IMG src=\"file://$D/huge.gif\">b", {0, 0, 300, 100}, 0, 4, 1},
+      {"picture file without end", "a <IMG src=\"file:///dev/zero\">b", {0, 0, 300, 100}, 0, 4, 1},
+      {"one huge file under two names",
+       "a <IMG src=\"file://$D/huge.gif\"><IMG src=\"FILE://$D//huge.gif\">b",
+       {0, 0, 300, 100},
+       0,
+       4,
+       1},
+      {"40 names of one 4096 x 4096 picture", "a " + Spellings("big.gif", 40) + "b", {0, 0, 300, 100}, 1, 60, 0},
+      {"1 x 1 background on 20000 x 20000",
+       "<BODY background=\"file://$D/dot.gif\">a b",
+       {0, 0, 20000, 20000},
+       1,
+       6,
+       0},
+      {"twenty 1 x 1 backgrounds on 1000 x 1000",
+       [] {
+         std::string m;
+         for (int i = 0; i < 20; ++i)
+           m += "<BODY background=\"file://$D/dot.gif\">";
+         return m + "a b";
+       }(),
+       {0, 0, 1000, 1000},
+       1,
+       62,
+       0},
+      {"ten 4 MB pictures in a budget of three", "a " + ten + "b", {0, 0, 300, 100}, 40, 20, 0, 12ull << 20},
+  };
+}
+
+class HostilePictureTest : public ::testing::TestWithParam<int> {
+protected:
+  static void SetUpTestSuite() {
+    Dir = std::make_unique<vesket::testing::TTempDir>();
+    Dir->Sparse("huge.gif", 3ull << 30);
+    Dir->Write("big.gif", vesket::testing::GifOfSize(4096, 4096));
+    Dir->Write("dot.gif", vesket::testing::GifOfSize(1, 1));
+    for (int i = 0; i < 10; ++i)
+      Dir->Write("p" + std::to_string(i) + ".gif", vesket::testing::GifOfSize(1024, 1024));
+  }
+  static void TearDownTestSuite() { Dir.reset(); }
+  static std::unique_ptr<vesket::testing::TTempDir> Dir;
+};
+
+std::unique_ptr<vesket::testing::TTempDir> HostilePictureTest::Dir;
+
+std::string Expand(std::string markup, const std::string &dir) {
+  const std::string leaf = std::filesystem::path(dir).filename().string();
+  for (const auto &[key, value] : {std::pair<std::string, std::string>{"$D", dir}, {"$L", leaf}})
+    for (std::size_t p = 0; (p = markup.find(key, p)) != std::string::npos; p += value.size())
+      markup.replace(p, key.size(), value);
+  return markup;
+}
+
+} // namespace
+
+TEST_P(HostilePictureTest, DrawsTheTextAndStaysBounded) {
+  const HostilePictureCase c = HostilePictureCases()[static_cast<std::size_t>(GetParam())];
+  SCOPED_TRACE(c.Name);
+  vesket::testing::TPictureServices services;
+  std::vector<std::string> messages;
+  const TExceptionEvent saved = Application().OnException;
+  Application().OnException = [&](TObject *, const std::exception &e) { messages.push_back(e.what()); };
+  TFixedDevice device;
+  TCanvas canvas(device);
+  TWebPictureCache cache;
+  cache.SetPixelBudget(c.Budget);
+  TRenderOptions o;
+  o.Pictures = &cache;
+  const TRenderResult r = Render(canvas, Expand(c.Markup, Dir->Path()), c.Bounds, o);
+  Application().OnException = saved;
+
+  EXPECT_EQ(r.PlainText, "a b");
+  std::string drawn;
+  for (const TTraceOp *op : device.Trace.Texts())
+    drawn += op->Str;
+  EXPECT_EQ(drawn, "a b");
+  EXPECT_LE(services.Decoder->Calls, c.MaxDecodes);
+  EXPECT_LE(device.Trace.Ops.size(), c.MaxOps);
+  EXPECT_EQ(messages.size(), c.Messages);
+  for (const std::string &m : messages)
+    EXPECT_EQ(m.rfind("Picture file too large: ", 0), 0u) << m;
+  EXPECT_LE(cache.PixelBytes(), c.Budget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, HostilePictureTest,
+                         ::testing::Range(0, static_cast<int>(HostilePictureCases().size())));

@@ -3,6 +3,7 @@
 
 #include "fake_pictures.h"
 #include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/application.h"
 #include "vesket/platform/bitmap.h"
 #include "vesket/platform/canvas.h"
 #include "vesket/platform/imagelist.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace vesket {
@@ -23,6 +25,7 @@ using testing::ImageOps;
 using testing::ReadFileBytes;
 using testing::TPictureServices;
 using testing::TPixelDevice;
+using testing::TTempDir;
 
 std::string Message(const std::function<void()> &f) {
   try {
@@ -104,6 +107,42 @@ TEST(StreamsTest, FileStreamReportsWhatCannotBeOpened) {
   EXPECT_EQ(msg.rfind("Cannot open file \"/nonexistent/x.bmp\". ", 0), 0u) << msg;
   TFileStream f(DataPath("pattern.bmp"), fmOpenRead);
   EXPECT_EQ(f.Size(), 822);
+}
+
+// A file's bytes are taken only when it holds at most the limit: the size is
+// asked first, and a file that declares none (a device) is read only up to
+// one byte past the limit.
+TEST(StreamsTest, LoadFromFileAtMostRefusesLargerFilesUnread) {
+  TTempDir dir;
+  const std::string small = dir.Write("small", {'a', 'b', 'c'});
+  TMemoryStream m;
+  m.WriteBuffer("xy", 2);
+  EXPECT_FALSE(m.LoadFromFileAtMost(small, 2));
+  EXPECT_EQ(m.Bytes(), (std::vector<std::uint8_t>{'x', 'y'}));
+  EXPECT_TRUE(m.LoadFromFileAtMost(small, 3));
+  EXPECT_EQ(m.Bytes(), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(m.Position(), 0);
+
+  const std::string huge = dir.Sparse("huge", 3ull << 30);
+  EXPECT_FALSE(m.LoadFromFileAtMost(huge, 1 << 20));
+  EXPECT_FALSE(m.LoadFromFileAtMost("/dev/zero", 100000));
+  EXPECT_EQ(m.Bytes().size(), 3u);
+  EXPECT_EQ(Message([&] { m.LoadFromFileAtMost(dir.Path() + "/missing", 10); }).rfind("Cannot open file", 0), 0u);
+}
+
+// Streams that share bytes part when either one writes.
+TEST(StreamsTest, SharedBytesAreCopiedOnWrite) {
+  TMemoryStream a, b;
+  a.WriteBuffer("abc", 3);
+  b.ShareBytes(a);
+  EXPECT_EQ(b.Bytes().data(), a.Bytes().data());
+  b.SetPosition(1);
+  b.WriteBuffer("X", 1);
+  EXPECT_EQ(std::string(a.Bytes().begin(), a.Bytes().end()), "abc");
+  EXPECT_EQ(std::string(b.Bytes().begin(), b.Bytes().end()), "aXc");
+  b.ShareBytes(a);
+  a.Clear();
+  EXPECT_EQ(b.Bytes().size(), 3u);
 }
 
 // ---- TWebPicture ----
@@ -216,6 +255,60 @@ TEST_F(WebPictureTest, FileSchemeNeverRaises) {
   jpeg.LoadFromURL("FILE://" + DataPath("quads.jpg"));
   EXPECT_FALSE(jpeg.GetEmpty());
   EXPECT_EQ(jpeg.GetWidth(), 16);
+}
+
+// Messages that reach the program's exception handling while it lives.
+class TReportedMessages {
+public:
+  std::vector<std::string> Messages;
+  TReportedMessages() {
+    FSaved = Application().OnException;
+    Application().OnException = [this](TObject *, const std::exception &e) { Messages.push_back(e.what()); };
+  }
+  ~TReportedMessages() { Application().OnException = FSaved; }
+  TReportedMessages(const TReportedMessages &) = delete;
+  TReportedMessages &operator=(const TReportedMessages &) = delete;
+
+private:
+  TExceptionEvent FSaved;
+};
+
+// A file larger than the decoder takes is neither read nor decoded: the
+// picture is left as a failed read leaves it, nothing raises, and the reason
+// is reported once through the program's exception handling. A file of
+// exactly the limit loads.
+TEST_F(WebPictureTest, FileLargerThanTheDecoderTakesIsRefusedUnreadAndReported) {
+  TTempDir dir;
+  TReportedMessages reported;
+  Services.Decoder->MaxBytes = 100;
+  std::vector<std::uint8_t> gif = GifOfSize(3, 2);
+  gif.resize(101);
+  const std::string over = dir.Write("over.gif", gif);
+  gif.resize(100);
+  const std::string at = dir.Write("at.gif", gif);
+
+  TWebPicture p;
+  p.Data.WriteBuffer("old", 3);
+  EXPECT_NO_THROW(p.LoadFromURL("file://" + over));
+  EXPECT_TRUE(p.GetEmpty());
+  EXPECT_EQ(p.Data.Bytes().size(), 3u);
+  EXPECT_EQ(Services.Decoder->Calls, 0);
+  EXPECT_EQ(reported.Messages,
+            std::vector<std::string>{"Picture file too large: \"" + over + "\" holds more than 100 bytes"});
+
+  EXPECT_NO_THROW(p.LoadFromURL("file://" + at));
+  EXPECT_FALSE(p.GetEmpty());
+  EXPECT_EQ(p.GetWidth(), 3);
+  EXPECT_EQ(reported.Messages.size(), 1u);
+
+  // The installed decoder's own limit counts; 3 GB are refused at once.
+  Services.Decoder->MaxBytes = TPictureDecoder::DefaultMaxDataSize;
+  const std::string huge = dir.Sparse("huge.gif", 3ull << 30);
+  TWebPicture h;
+  h.LoadFromFile(huge);
+  EXPECT_TRUE(h.GetEmpty());
+  ASSERT_EQ(reported.Messages.size(), 2u);
+  EXPECT_EQ(reported.Messages[1], "Picture file too large: \"" + huge + "\" holds more than 68157440 bytes");
 }
 
 TEST_F(WebPictureTest, StateTable) {
@@ -422,6 +515,101 @@ TEST_F(PictureCacheTest, FreePicturesEmptiesAndTheNextRequestLoadsAgain) {
   EXPECT_EQ(Cache.Count(), 1);
   EXPECT_EQ(Services.Decoder->Calls, 2);
   EXPECT_EQ(PictureForURL(nullptr, "res://TESTBMP"), nullptr);
+}
+
+// Sources that name one file (same device, inode, size and time) share one
+// reading and one decoding: their pictures are distinct, each with its own
+// URL, and show the same pixels and bytes. A file changed since is read again.
+TEST_F(PictureCacheTest, SpellingsOfOneFileShareOneDecoding) {
+  TTempDir dir;
+  const std::string path = dir.Write("a.gif", GifOfSize(8, 4));
+  const std::string leaf = std::filesystem::path(dir.Path()).filename().string();
+  std::filesystem::create_hard_link(path, dir.Path() + "/linked.gif");
+  const std::vector<std::string> sources = {"file://" + path,
+                                            "FILE://" + path,
+                                            "File://" + dir.Path() + "//a.gif",
+                                            "file://" + dir.Path() + "/./a.gif",
+                                            "fIlE:///" + dir.Path() + "/../" + leaf + "/a.gif",
+                                            "file://" + dir.Path() + "/linked.gif"};
+  std::vector<TWebPicture *> pictures;
+  for (const std::string &source : sources)
+    pictures.push_back(PictureForURL(&Cache, source));
+  EXPECT_EQ(Services.Decoder->Calls, 1);
+  EXPECT_EQ(Cache.Count(), static_cast<int>(sources.size()));
+  EXPECT_EQ(Cache.PixelBytes(), 8u * 4 * 4);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(sources[i]);
+    EXPECT_EQ(pictures[i]->URL, sources[i]);
+    EXPECT_FALSE(pictures[i]->GetEmpty());
+    EXPECT_EQ(pictures[i]->GetWidth(), 8);
+    EXPECT_EQ(pictures[i]->OlePicture, pictures[0]->OlePicture);
+    EXPECT_EQ(pictures[i]->Data.Bytes(), ReadFileBytes(path));
+    EXPECT_FALSE(pictures[i]->AllowDownload);
+  }
+  EXPECT_EQ(std::set<TWebPicture *>(pictures.begin(), pictures.end()).size(), sources.size());
+
+  // Rewritten with another size: a new source decodes again, the old ones stay.
+  std::filesystem::remove(path);
+  dir.Write("a.gif", GifOfSize(5, 5));
+  TWebPicture *fresh = PictureForURL(&Cache, "file://" + dir.Path() + "///a.gif");
+  EXPECT_EQ(Services.Decoder->Calls, 2);
+  EXPECT_EQ(fresh->GetWidth(), 5);
+  EXPECT_EQ(pictures[0]->GetWidth(), 8);
+
+  // A file too large is refused and reported once for all its spellings.
+  TReportedMessages reported;
+  Services.Decoder->MaxBytes = 10;
+  dir.Write("big.gif", GifOfSize(2, 2));
+  for (const char *form : {"file://", "FILE://", "file:///"})
+    EXPECT_TRUE(PictureForURL(&Cache, form + dir.Path() + "/big.gif")->GetEmpty());
+  EXPECT_EQ(reported.Messages.size(), 1u);
+}
+
+// The decoded pixels stay within the budget: past it the least recently used
+// are dropped (sizes, bytes and emptiness stay) and decoded again when asked
+// for. The picture asked for keeps its pixels even alone over the budget.
+TEST_F(PictureCacheTest, PixelsStayWithinTheBudgetAndComeBackWhenAskedFor) {
+  EXPECT_EQ(Cache.PixelBudget(), 256u * 1024 * 1024);
+  constexpr std::uint64_t one = 16 * 16 * 4;
+  TPictureServices services; // with resources of its own
+  for (const char *name : {"P0", "P1", "P2", "P3"})
+    services.Resources->Add(name, GifOfSize(16, 16));
+
+  Cache.SetPixelBudget(3 * one);
+  std::vector<TWebPicture *> p;
+  for (const char *source : {"res://P0", "res://P1", "res://P2", "res://P3"})
+    p.push_back(PictureForURL(&Cache, source));
+  EXPECT_EQ(services.Decoder->Calls, 4);
+  EXPECT_EQ(Cache.PixelBytes(), 3 * one);
+  EXPECT_TRUE(p[0]->PixelsDropped());
+  EXPECT_FALSE(p[0]->GetEmpty());
+  EXPECT_EQ(p[0]->GetWidth(), 16);
+  EXPECT_EQ(p[0]->Data.Bytes(), GifOfSize(16, 16));
+
+  // Drawn directly while dropped: decoded for the drawing, still dropped.
+  p[0]->Draw(Canvas, TRect{0, 0, 16, 16});
+  ASSERT_EQ(Device.Drawn.size(), 1u);
+  EXPECT_EQ(Device.Drawn[0].Width, 16);
+  EXPECT_TRUE(p[0]->PixelsDropped());
+
+  // Asked for again: decoded again; P1, now the least recently used, goes.
+  EXPECT_EQ(PictureForURL(&Cache, "res://P0"), p[0]);
+  EXPECT_FALSE(p[0]->PixelsDropped());
+  EXPECT_TRUE(p[1]->PixelsDropped());
+  EXPECT_FALSE(p[2]->PixelsDropped());
+  EXPECT_EQ(Cache.PixelBytes(), 3 * one);
+
+  // One picture alone over the budget is kept while it is the one asked for.
+  Cache.SetPixelBudget(one / 2);
+  EXPECT_EQ(Cache.PixelBytes(), 0u);
+  PictureForURL(&Cache, "res://P3");
+  EXPECT_FALSE(p[3]->PixelsDropped());
+  EXPECT_EQ(Cache.PixelBytes(), one);
+  PictureForURL(&Cache, "res://P2");
+  EXPECT_TRUE(p[3]->PixelsDropped());
+  EXPECT_EQ(Cache.PixelBytes(), one);
+  Cache.FreePictures();
+  EXPECT_EQ(Cache.PixelBytes(), 0u);
 }
 
 TEST_F(PictureCacheTest, IndexOutsideTheListIsTheListIndexError) {

@@ -300,6 +300,59 @@ TEST_F(QtDeviceTest, FilledRectangleAndPixmapStretch) {
   EXPECT_EQ(At(39, 39), White);
 }
 
+// A tiled fill gives exactly the pixels of drawing every copy that meets the
+// rectangle under a clip to it: copies at their own size, stretched or
+// shrunk, large ones, an origin outside the rectangle, over a background the
+// translucent pixels blend with.
+TEST_F(QtDeviceTest, TiledFillMatchesDrawingEveryCopy) {
+  TPixmap pixmap(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const std::uint32_t alpha = (x + y) % 3 == 0 ? 0xFF : (x + y) % 3 == 1 ? 0x80 : 0x00;
+      pixmap.At(x, y) = (alpha << 24) | (static_cast<std::uint32_t>(x * 36) << 16) | (y * 60 << 8) | 0x40;
+    }
+  auto background = [this] {
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x)
+        Image.setPixel(x, y, qRgb(x, y, (x * y) & 0xFF));
+  };
+  struct Case {
+    TRect R;
+    TSize Tile;
+    TPoint Origin;
+  };
+  for (const Case &c :
+       {Case{Rect(3, 4, 200, 150), {7, 5}, {3, 4}}, Case{Rect(0, 0, 240, 160), {7, 5}, {-2, 9}},
+        Case{Rect(10, 20, 230, 155), {14, 10}, {10, 20}}, Case{Rect(5, 5, 100, 90), {3, 2}, {5, 5}},
+        Case{Rect(1, 2, 239, 159), {1100, 1000}, {-50, -40}}, Case{Rect(0, 0, 240, 160), {1, 1}, {0, 0}}}) {
+    SCOPED_TRACE(std::to_string(c.Tile.cx) + " x " + std::to_string(c.Tile.cy));
+    background();
+    Paint([&](TCanvas &canvas, TQtDevice &) { canvas.TileDraw(c.R, pixmap, c.Tile, c.Origin, "tile"); });
+    const QImage tiled = Image.copy();
+    background();
+    Paint([&](TCanvas &canvas, TQtDevice &) {
+      canvas.SetClipRect(c.R);
+      // Copies go both ways from the one at the origin.
+      auto first = [](long long origin, long long step, long long edge) {
+        while (origin > edge)
+          origin -= step;
+        return origin;
+      };
+      for (long long y = first(c.Origin.Y, c.Tile.cy, c.R.Top); y < c.R.Bottom; y += c.Tile.cy)
+        for (long long x = first(c.Origin.X, c.Tile.cx, c.R.Left); x < c.R.Right; x += c.Tile.cx)
+          if (x + c.Tile.cx > c.R.Left && y + c.Tile.cy > c.R.Top)
+            canvas.StretchDraw(Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x) + c.Tile.cx,
+                                    static_cast<int>(y) + c.Tile.cy),
+                               pixmap, "tile");
+    });
+    int differing = 0;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x)
+        differing += tiled.pixel(x, y) != Image.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST_F(QtDeviceTest, SystemColoursUseTheStandardSchemeOrThePalette) {
   Paint([](TCanvas &canvas, TQtDevice &device) {
     EXPECT_EQ(device.ResolveColor(clHighlight), 0x000080u);

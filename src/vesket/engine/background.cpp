@@ -26,24 +26,11 @@ private:
   std::optional<TRect> FSaved;
 };
 
-// Tiles P over Bounds, row by row: a 16 x 16 picture on 100 x 50 makes 7
-// columns (x = 0, 16, .. 96) and 4 rows (y = 0, 16, 32, 48), the last ones cut
-// by the clip. The size is asked again at every step.
-void Tile(TEngine &E, const TWebPicture &P) {
-  const long long width = static_cast<long long>(E.Bounds.Right) - E.Bounds.Left;
-  const long long height = static_cast<long long>(E.Bounds.Bottom) - E.Bounds.Top;
-  for (long long y = 0; y < height;) {
-    for (long long x = 0; x < width;) {
-      DrawGraphic(E.Canvas, static_cast<int>(E.Bounds.Left + x), static_cast<int>(E.Bounds.Top + y), P);
-      if (P.GetWidth() <= 0)
-        return;
-      x += P.GetWidth();
-    }
-    if (P.GetHeight() <= 0)
-      return;
-    y += P.GetHeight();
-  }
-}
+// Tiles P over Bounds from its top-left corner: a 16 x 16 picture on 100 x 50
+// shows 7 columns (x = 0, 16, .. 96) and 4 rows (y = 0, 16, 32, 48), the last
+// ones cut at the bounds. One tiled drawing, whatever the number of copies
+// (BackgroundTest.TiledPictureIsOneOperation).
+void Tile(TEngine &E, const TWebPicture &P) { P.DrawTiled(E.Canvas, E.Bounds, {E.Bounds.Left, E.Bounds.Top}); }
 
 } // namespace
 

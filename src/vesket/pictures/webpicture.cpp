@@ -1,5 +1,6 @@
 #include "vesket/pictures/webpicture.h"
 
+#include "vesket/platform/application.h"
 #include "vesket/platform/canvas.h"
 #include "vesket/platform/picturedecoder.h"
 #include "vesket/platform/resources.h"
@@ -32,6 +33,25 @@ constexpr int DecodedPixelsPerInch = 96;
 TWebPicture::TWebPicture() = default;
 TWebPicture::~TWebPicture() = default;
 
+namespace {
+
+// The decoded form of block, or one of the messages of DecodePicture.
+std::shared_ptr<TDecodedPicture> DecodeBlock(TPictureDecoder &decoder, std::span<const std::uint8_t> block) {
+  TDecodeResult result = decoder.Decode(block);
+  if (result.Status == TDecodeStatus::InvalidFormat)
+    throw Exception(SInvalidFormat);
+  if (result.Status != TDecodeStatus::Ok || result.Pixmap.Empty())
+    throw Exception(SCouldNotLoad);
+
+  auto decoded = std::make_shared<TDecodedPicture>();
+  decoded->HimetricWidth = MulDiv(result.Pixmap.Width, HimetricPerInch, DecodedPixelsPerInch);
+  decoded->HimetricHeight = MulDiv(result.Pixmap.Height, HimetricPerInch, DecodedPixelsPerInch);
+  decoded->Pixmap = std::move(result.Pixmap);
+  return decoded;
+}
+
+} // namespace
+
 void TWebPicture::DecodePicture() {
   // A private copy of the bytes, as the decoder's input block.
   std::vector<std::uint8_t> block;
@@ -50,18 +70,10 @@ void TWebPicture::DecodePicture() {
     throw Exception(SCouldNotCreateStream);
 
   OlePicture.reset();
-  TDecodeResult result = decoder->Decode(block);
-  if (result.Status == TDecodeStatus::InvalidFormat)
-    throw Exception(SInvalidFormat);
-  if (result.Status != TDecodeStatus::Ok || result.Pixmap.Empty())
-    throw Exception(SCouldNotLoad);
-
-  auto decoded = std::make_shared<TDecodedPicture>();
-  decoded->HimetricWidth = MulDiv(result.Pixmap.Width, HimetricPerInch, DecodedPixelsPerInch);
-  decoded->HimetricHeight = MulDiv(result.Pixmap.Height, HimetricPerInch, DecodedPixelsPerInch);
-  decoded->Pixmap = std::move(result.Pixmap);
-  OlePicture = std::move(decoded);
+  OlePicture = DecodeBlock(*decoder, block);
 }
+
+bool TWebPicture::PixelsDropped() const { return OlePicture && OlePicture->Pixmap.Empty(); }
 
 void TWebPicture::CopyWhole(TStream &source) { Data.LoadFromStream(source); }
 
@@ -82,12 +94,23 @@ void TWebPicture::ReadData(TStream *stream) {
   DecodePicture();
 }
 
+EPictureTooLarge::EPictureTooLarge(const std::string &fileName, std::uint64_t limit)
+    : Exception("Picture file too large: \"" + fileName + "\" holds more than " + std::to_string(limit) + " bytes") {}
+
 void TWebPicture::LoadFromFile(const std::string &fileName) {
   try {
-    Data.LoadFromFile(fileName);
+    const std::shared_ptr<TPictureDecoder> decoder = PictureDecoder();
+    const std::uint64_t limit = decoder ? decoder->MaxDataSize() : TPictureDecoder::DefaultMaxDataSize;
+    if (!Data.LoadFromFileAtMost(fileName, limit))
+      throw EPictureTooLarge(fileName, limit);
     EmptyFlag = false;
     DecodePicture();
     Changed();
+  } catch (const EPictureTooLarge &) {
+    // Reported, since nothing else would tell why the picture is missing; the
+    // caller still sees no exception and the rest of the paint goes on.
+    EmptyFlag = true;
+    Application().HandleException(this);
   } catch (...) {
     // A file that cannot be read or decoded leaves the picture empty; the
     // caller is not told (a FILE:// source never raises).
@@ -122,10 +145,33 @@ void TWebPicture::SaveToStream(TStream *stream) const {
 
 void TWebPicture::WriteData(TStream *stream) const { SaveToStream(stream); }
 
-void TWebPicture::Draw(TCanvas &canvas, const TRect &r) const {
+void TWebPicture::WithPixels(const std::function<void(const TPixmap &)> &draw) const {
   if (GetEmpty() || !OlePicture)
     return;
-  canvas.StretchDraw(r, OlePicture->Pixmap, URL);
+  if (!PixelsDropped()) {
+    draw(OlePicture->Pixmap);
+    return;
+  }
+  // A cache dropped the pixels (it decodes them again itself before handing
+  // the picture out): decoded for this drawing only.
+  const std::shared_ptr<TPictureDecoder> decoder = PictureDecoder();
+  try {
+    if (decoder)
+      draw(DecodeBlock(*decoder, Data.Memory())->Pixmap);
+  } catch (const Exception &) {
+    // The same bytes decoded before; if they no longer do, nothing is drawn.
+  }
+}
+
+void TWebPicture::Draw(TCanvas &canvas, const TRect &r) const {
+  WithPixels([&](const TPixmap &pixels) { canvas.StretchDraw(r, pixels, URL); });
+}
+
+void TWebPicture::DrawTiled(TCanvas &canvas, const TRect &r, TPoint origin) const {
+  const TSize tile{GetWidth(), GetHeight()};
+  if (tile.cx <= 0 || tile.cy <= 0 || r.Right <= r.Left || r.Bottom <= r.Top)
+    return;
+  WithPixels([&](const TPixmap &pixels) { canvas.TileDraw(r, pixels, tile, origin, URL); });
 }
 
 int TWebPicture::GetWidth() const {

@@ -35,6 +35,16 @@ inline constexpr const char *SEmptyStream = "Empty image stream created";
 inline constexpr const char *SInvalidFormat = "Could not load image. Invalid format";
 inline constexpr const char *SCouldNotLoad = "Could not load image";
 
+// A picture file larger than the installed decoder takes (MaxDataSize) is
+// refused before it is read. LoadFromFile reports this one failure, through the
+// program's exception handling (Application().HandleException), with the message
+//   Picture file too large: "<path>" holds more than <limit> bytes
+// and still raises nothing.
+class EPictureTooLarge : public Exception {
+public:
+  EPictureTooLarge(const std::string &fileName, std::uint64_t limit);
+};
+
 // Download events. They fix the callbacks' shapes only: no transfer is ever
 // made, so none of them is raised.
 using TDownloadErrorEvent = std::function<void(TWebPicture &Sender, const std::string &err)>;
@@ -78,6 +88,10 @@ public:
   // another kind of object leaves the picture emptied.
   void Assign(const TPersistent *source) override;
   void Draw(TCanvas &canvas, const TRect &r) const override;
+  // Fills r with copies of the picture at its size (GetWidth x GetHeight), one
+  // of them with its top-left corner at origin, as one tiled drawing
+  // (TCanvas::TileDraw); as Draw, nothing when the picture is empty.
+  void DrawTiled(TCanvas &canvas, const TRect &r, TPoint origin) const;
   bool GetEmpty() const override { return EmptyFlag; }
   int GetWidth() const override;
   int GetHeight() const override;
@@ -85,7 +99,8 @@ public:
   void SetHeight(int) override {}
   void ReadData(TStream *stream) override;
   void WriteData(TStream *stream) const override;
-  // Never raises: any failure leaves the picture marked empty.
+  // Never raises: any failure leaves the picture marked empty. A file larger
+  // than the decoder takes is not read, and is reported (EPictureTooLarge).
   void LoadFromFile(const std::string &fileName) override;
   void LoadFromStream(TStream *stream) override;
   void SaveToStream(TStream *stream) const override;
@@ -100,9 +115,16 @@ public:
   // Decodes Data into OlePicture; raises Exception with one of the five
   // messages above.
   void DecodePicture();
+  // True when a picture cache has dropped the decoded pixels to stay within its
+  // memory budget: OlePicture then keeps the sizes with no pixels, so that
+  // GetWidth, GetHeight and GetEmpty answer as before (TWebPictureCache).
+  bool PixelsDropped() const;
 
 private:
   void CopyWhole(TStream &source);
+  // Calls draw with the decoded pixels, decoded again for the call when a
+  // cache dropped them; not at all when there are none.
+  void WithPixels(const std::function<void(const TPixmap &)> &draw) const;
   bool FStretch = false;
 };
 

@@ -307,6 +307,11 @@ void TCanvas::StretchDraw(const TRect &r, const TPixmap &pixmap, std::string_vie
   FDevice->DrawPixmap(r, pixmap, source);
 }
 
+void TCanvas::TileDraw(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) {
+  if (tile.cx > 0 && tile.cy > 0)
+    FDevice->DrawTiled(r, pixmap, tile, origin, source);
+}
+
 void TCanvas::SetClipRect(const std::optional<TRect> &r) {
   FClip = r;
   FDevice->SetClip(r);

@@ -88,6 +88,9 @@ public:
   TPoint PenPos() const { return FPenPos; }
   void DrawFocusRect(const TRect &r); // inverts a dotted frame
   void StretchDraw(const TRect &r, const TPixmap &pixmap, std::string_view source = {});
+  // Fills r with pixmap stretched to tile and repeated, one copy at origin
+  // (TDevice::DrawTiled); nothing when tile is empty.
+  void TileDraw(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source = {});
 
   // Clipping: none, or one rectangle.
   void SetClipRect(const std::optional<TRect> &r);

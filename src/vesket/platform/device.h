@@ -51,6 +51,11 @@ public:
   virtual void InvertFocusRect(const TRect &r) = 0;
   // Draws pixmap stretched into r; source names where it came from (traces).
   virtual void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) = 0;
+  // Fills r with copies of pixmap, each stretched to tile, side by side in rows
+  // and columns, one copy with its top-left corner at origin: the pixels are
+  // those of drawing every copy that meets r with DrawPixmap under a clip to r,
+  // in one operation whatever the number of copies. tile is at least 1 x 1.
+  virtual void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) = 0;
   // Restricts drawing to r, or lifts the restriction.
   virtual void SetClip(const std::optional<TRect> &r) = 0;
 

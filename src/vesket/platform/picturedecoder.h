@@ -24,9 +24,15 @@ struct TDecodeResult {
 
 class TPictureDecoder {
 public:
+  // What MaxDataSize answers unless a decoder says otherwise: 65 MiB.
+  static constexpr std::uint64_t DefaultMaxDataSize = 65ull * 1024 * 1024;
+
   virtual ~TPictureDecoder() = default;
   // Decodes a whole picture file held in memory. Never raises for bad data.
   virtual TDecodeResult Decode(std::span<const std::uint8_t> data) = 0;
+  // The most bytes a picture file may hold for this decoder; a larger one is
+  // refused unread (TWebPicture::LoadFromFile).
+  virtual std::uint64_t MaxDataSize() const { return DefaultMaxDataSize; }
 };
 
 // The installed decoder, or nullptr when none is installed.

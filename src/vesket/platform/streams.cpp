@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace vesket {
@@ -62,11 +63,23 @@ std::int64_t TStream::CopyFrom(TStream &source, std::int64_t count) {
 
 // TMemoryStream
 
+std::vector<std::uint8_t> &TMemoryStream::OwnBytes() {
+  if (FBytes.use_count() > 1)
+    FBytes = std::make_shared<std::vector<std::uint8_t>>(*FBytes);
+  return *FBytes;
+}
+
+void TMemoryStream::ShareBytes(const TMemoryStream &other) {
+  FBytes = other.FBytes;
+  FPosition = 0;
+}
+
 std::size_t TMemoryStream::Read(void *buffer, std::size_t count) {
-  if (FPosition >= FBytes.size() || count == 0)
+  const std::vector<std::uint8_t> &bytes = *FBytes;
+  if (FPosition >= bytes.size() || count == 0)
     return 0;
-  const std::size_t n = std::min(count, FBytes.size() - FPosition);
-  std::memcpy(buffer, FBytes.data() + FPosition, n);
+  const std::size_t n = std::min(count, bytes.size() - FPosition);
+  std::memcpy(buffer, bytes.data() + FPosition, n);
   FPosition += n;
   return n;
 }
@@ -74,28 +87,28 @@ std::size_t TMemoryStream::Read(void *buffer, std::size_t count) {
 std::size_t TMemoryStream::Write(const void *buffer, std::size_t count) {
   if (count == 0)
     return 0;
-  if (FPosition + count > FBytes.size())
-    FBytes.resize(FPosition + count);
-  std::memcpy(FBytes.data() + FPosition, buffer, count);
+  std::vector<std::uint8_t> &bytes = OwnBytes();
+  if (FPosition + count > bytes.size())
+    bytes.resize(FPosition + count);
+  std::memcpy(bytes.data() + FPosition, buffer, count);
   FPosition += count;
   return count;
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-  const std::int64_t p = SeekIn(FBytes.size(), FPosition, offset, origin);
+  const std::int64_t p = SeekIn(FBytes->size(), FPosition, offset, origin);
   // A position past the end is kept; writing there fills the gap with zeros.
   FPosition = static_cast<std::size_t>(std::min<std::int64_t>(p, std::numeric_limits<std::int32_t>::max()));
   return static_cast<std::int64_t>(FPosition);
 }
 
 void TMemoryStream::SetSize(std::size_t size) {
-  FBytes.resize(size);
+  OwnBytes().resize(size);
   FPosition = std::min(FPosition, size);
 }
 
 void TMemoryStream::Clear() {
-  FBytes.clear();
-  FBytes.shrink_to_fit();
+  FBytes = std::make_shared<std::vector<std::uint8_t>>();
   FPosition = 0;
 }
 
@@ -104,7 +117,7 @@ void TMemoryStream::LoadFromStream(TStream &stream) {
   const std::int64_t size = stream.Size();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   stream.ReadBuffer(bytes.data(), bytes.size());
-  FBytes = std::move(bytes);
+  FBytes = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
   FPosition = 0;
 }
 
@@ -113,7 +126,37 @@ void TMemoryStream::LoadFromFile(const std::string &fileName) {
   LoadFromStream(file);
 }
 
-void TMemoryStream::SaveToStream(TStream &stream) const { stream.WriteBuffer(FBytes.data(), FBytes.size()); }
+bool TMemoryStream::LoadFromFileAtMost(const std::string &fileName, std::uint64_t maxBytes) {
+  // The size a regular file declares, before anything is read; other kinds of
+  // entry (devices, pipes) declare none and are bounded by the reading below.
+  std::error_code ec;
+  const std::uintmax_t declared = std::filesystem::file_size(fileName, ec);
+  if (!ec && declared > maxBytes)
+    return false;
+
+  TFileStream file(fileName, fmOpenRead);
+  std::vector<std::uint8_t> bytes;
+  if (!ec)
+    bytes.reserve(static_cast<std::size_t>(declared));
+  constexpr std::size_t chunk = 64 * 1024;
+  for (;;) {
+    const std::uint64_t room = maxBytes + 1 - bytes.size(); // one byte past the limit tells a longer file
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, room));
+    const std::size_t old = bytes.size();
+    bytes.resize(old + want);
+    const std::size_t got = file.Read(bytes.data() + old, want);
+    bytes.resize(old + got);
+    if (bytes.size() > maxBytes)
+      return false;
+    if (got < want)
+      break;
+  }
+  FBytes = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  FPosition = 0;
+  return true;
+}
+
+void TMemoryStream::SaveToStream(TStream &stream) const { stream.WriteBuffer(FBytes->data(), FBytes->size()); }
 
 // TFileStream
 

@@ -51,17 +51,29 @@ public:
   std::size_t Write(const void *buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
-  const std::vector<std::uint8_t> &Bytes() const { return FBytes; }
-  std::span<const std::uint8_t> Memory() const { return FBytes; }
+  const std::vector<std::uint8_t> &Bytes() const { return *FBytes; }
+  std::span<const std::uint8_t> Memory() const { return *FBytes; }
+  // Takes other's content without copying it, position at the start: the two
+  // streams share the bytes until either of them changes its content.
+  void ShareBytes(const TMemoryStream &other);
   void SetSize(std::size_t size);
   void Clear();
   // Replaces the content with the whole of stream (from its start).
   void LoadFromStream(TStream &stream);
   void LoadFromFile(const std::string &fileName);
+  // Replaces the content with the whole file when it holds at most maxBytes;
+  // answers false and changes nothing when it holds more. The size is asked
+  // before reading and no more than maxBytes + 1 bytes are ever read, so a huge
+  // file, a device without end or a file that grows while read costs no more.
+  // Opening and reading failures raise as LoadFromFile's do.
+  bool LoadFromFileAtMost(const std::string &fileName, std::uint64_t maxBytes);
   void SaveToStream(TStream &stream) const;
 
 private:
-  std::vector<std::uint8_t> FBytes;
+  // The bytes for writing: copied first when another stream shares them.
+  std::vector<std::uint8_t> &OwnBytes();
+
+  std::shared_ptr<std::vector<std::uint8_t>> FBytes = std::make_shared<std::vector<std::uint8_t>>();
   std::size_t FPosition = 0;
 };
 

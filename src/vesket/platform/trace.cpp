@@ -116,6 +116,10 @@ std::string TTrace::ToJson(const TTraceOp &op, const std::function<TRgb(TColor)>
     return "{\"op\":\"image\",\"rect\":" + RectJson(op.R) + ",\"source\":\"" + JsonEscape(op.Str) + "\"}";
   case TTraceOp::Clip:
     return std::string("{\"op\":\"clip\",\"rect\":") + (op.HasClip ? RectJson(op.R) : "null") + "}";
+  case TTraceOp::Tile:
+    return "{\"op\":\"tile\",\"rect\":" + RectJson(op.R) + ",\"source\":\"" + JsonEscape(op.Str) + "\",\"tile\":[" +
+           std::to_string(op.To.X) + "," + std::to_string(op.To.Y) + "],\"origin\":[" + std::to_string(op.From.X) +
+           "," + std::to_string(op.From.Y) + "]}";
   }
   return "{}";
 }
@@ -184,6 +188,16 @@ void TTrace::RecordImage(const TRect &r, std::string_view source) {
   op.Kind = TTraceOp::Image;
   op.R = r;
   op.Str = std::string(source);
+  Ops.push_back(std::move(op));
+}
+
+void TTrace::RecordTile(const TRect &r, TSize tile, TPoint origin, std::string_view source) {
+  TTraceOp op;
+  op.Kind = TTraceOp::Tile;
+  op.R = r;
+  op.Str = std::string(source);
+  op.From = origin;
+  op.To = {tile.cx, tile.cy};
   Ops.push_back(std::move(op));
 }
 

@@ -12,8 +12,8 @@
 namespace vesket {
 
 struct TTraceOp {
-  enum TKind { Text, Rect, Line, Focus, Image, Clip } Kind = Text;
-  TRect R;         // text cell, rectangle, focus, image or clip rectangle
+  enum TKind { Text, Rect, Line, Focus, Image, Clip, Tile } Kind = Text;
+  TRect R;         // text cell, rectangle, focus, image, clip or tiled rectangle
   std::string Str; // text, or image source
   std::string FontName;
   int FontSize = 0;   // points
@@ -24,7 +24,7 @@ struct TTraceOp {
   std::optional<TColor> Pen; // rectangle pen
   int Width = 0;             // pen width of a rectangle or line
   int Escapement = 0;        // tenths of a degree
-  TPoint From, To;           // line
+  TPoint From, To;           // line; tile: From the origin, To the tile's width and height
   bool HasClip = false;      // clip op: a rectangle (true) or none
 };
 
@@ -48,6 +48,7 @@ public:
   void RecordLine(TPoint from, TPoint to, TColor color, int width);
   void RecordFocus(const TRect &r);
   void RecordImage(const TRect &r, std::string_view source);
+  void RecordTile(const TRect &r, TSize tile, TPoint origin, std::string_view source);
   void RecordClip(const std::optional<TRect> &r);
 
   // The text ops only, for short assertions.
@@ -85,6 +86,10 @@ public:
   void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
     Trace.RecordImage(r, source);
     FInner.DrawPixmap(r, pixmap, source);
+  }
+  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
+    Trace.RecordTile(r, tile, origin, source);
+    FInner.DrawTiled(r, pixmap, tile, origin, source);
   }
   void SetClip(const std::optional<TRect> &r) override {
     Trace.RecordClip(r);

@@ -28,6 +28,9 @@ public:
   void Line(TPoint from, TPoint to, TColor color, int width) override { Trace.RecordLine(from, to, color, width); }
   void InvertFocusRect(const TRect &r) override { Trace.RecordFocus(r); }
   void DrawPixmap(const TRect &r, const TPixmap &, std::string_view source) override { Trace.RecordImage(r, source); }
+  void DrawTiled(const TRect &r, const TPixmap &, TSize tile, TPoint origin, std::string_view source) override {
+    Trace.RecordTile(r, tile, origin, source);
+  }
   void SetClip(const std::optional<TRect> &r) override { Trace.RecordClip(r); }
 };
 

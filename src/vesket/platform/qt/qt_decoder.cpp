@@ -10,7 +10,7 @@ namespace vesket {
 TDecodeResult TQtPictureDecoder::Decode(std::span<const std::uint8_t> data) {
   TDecodeResult result;
   result.Status = TDecodeStatus::InvalidFormat;
-  if (data.empty() || data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+  if (data.empty() || data.size() > MaxDataBytes)
     return result;
 
   // fromRawData does not copy: the bytes stay ours for the whole call.

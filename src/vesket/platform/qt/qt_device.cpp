@@ -853,6 +853,51 @@ void TQtDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_vi
   FPainter->drawImage(q, image);
 }
 
+void TQtDevice::DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view) {
+  Flush();
+  const QRect q = ToQRect(r);
+  if (q.isEmpty() || pixmap.Empty() || tile.cx <= 0 || tile.cy <= 0 ||
+      pixmap.Pixels.size() < static_cast<std::size_t>(pixmap.Width) * static_cast<std::size_t>(pixmap.Height))
+    return;
+  const QImage image(reinterpret_cast<const uchar *>(pixmap.Pixels.data()), pixmap.Width, pixmap.Height,
+                     static_cast<qsizetype>(pixmap.Width) * 4, QImage::Format_ARGB32);
+  const long long tileArea = static_cast<long long>(tile.cx) * tile.cy;
+  constexpr long long MaxScaledTileArea = 1LL << 20;
+  const bool natural = tile.cx == pixmap.Width && tile.cy == pixmap.Height;
+
+  if (!natural && tileArea > MaxScaledTileArea) {
+    // Copies this large are few over any rectangle a painter takes: each one
+    // drawn as DrawPixmap would, under a clip to r.
+    FPainter->save();
+    FPainter->setClipRect(q, Qt::IntersectClip);
+    // The last copy position start + k * step at or before from.
+    const auto first = [](long long from, long long step, long long start) {
+      const long long d = from - start;
+      return start + (d / step - (d % step < 0 ? 1 : 0)) * step;
+    };
+    for (long long y = first(q.top(), tile.cy, origin.Y); y <= q.bottom(); y += tile.cy)
+      for (long long x = first(q.left(), tile.cx, origin.X); x <= q.right(); x += tile.cx)
+        FPainter->drawImage(QRect(static_cast<int>(x), static_cast<int>(y), tile.cx, tile.cy), image);
+    FPainter->restore();
+    return;
+  }
+
+  // One fill with the copy as a texture whose pattern starts at origin. A copy
+  // of another size is first stretched as DrawPixmap stretches it.
+  QImage texture = image;
+  if (!natural) {
+    texture = QImage(tile.cx, tile.cy, QImage::Format_ARGB32_Premultiplied);
+    texture.fill(Qt::transparent);
+    QPainter scaler(&texture);
+    scaler.setRenderHint(QPainter::SmoothPixmapTransform, FPainter->testRenderHint(QPainter::SmoothPixmapTransform));
+    scaler.drawImage(QRect(0, 0, tile.cx, tile.cy), image);
+  }
+  FPainter->save();
+  FPainter->setBrushOrigin(origin.X, origin.Y);
+  FPainter->fillRect(q, QBrush(texture));
+  FPainter->restore();
+}
+
 void TQtDevice::SetClip(const std::optional<TRect> &r) {
   Flush();
   if (!r) {

@@ -110,6 +110,7 @@ public:
   void Line(TPoint from, TPoint to, TColor color, int width) override;
   void InvertFocusRect(const TRect &r) override;
   void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override;
+  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override;
   void SetClip(const std::optional<TRect> &r) override;
   TRgb ResolveColor(TColor color) override;
 
