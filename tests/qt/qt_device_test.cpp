@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,47 @@ TEST_F(QtDeviceTest, TiledFillMatchesDrawingEveryCopy) {
     for (int y = 0; y < Image.height(); ++y)
       for (int x = 0; x < Image.width(); ++x)
         differing += tiled.pixel(x, y) != Image.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// The same under a caller's painter that scales (a screen of two device
+// pixels a pixel), translates or turns.
+TEST_F(QtDeviceTest, TiledFillMatchesDrawingEveryCopyUnderATransformedPainter) {
+  TPixmap pixmap(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      pixmap.At(x, y) = ((x + y) % 2 ? 0x80000000u : 0xFF000000u) | static_cast<std::uint32_t>(x * 50 << 16 | y * 90);
+  const TRect r = Rect(3, 2, 110, 75);
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    QImage images[2];
+    for (int tiled = 0; tiled < 2; ++tiled) {
+      images[tiled] = QImage(240, 160, QImage::Format_ARGB32_Premultiplied);
+      images[tiled].fill(0xFF336699);
+      QPainter painter(&images[tiled]);
+      if (kind == 0)
+        painter.scale(2, 2);
+      else if (kind == 1)
+        painter.translate(7, 5);
+      else
+        painter.rotate(10);
+      TQtDevice device(painter);
+      TCanvas canvas(device);
+      if (tiled) {
+        canvas.TileDraw(r, pixmap, {5, 3}, {r.Left, r.Top}, "tile");
+      } else {
+        canvas.SetClipRect(r);
+        for (int y = r.Top; y < r.Bottom; y += 3)
+          for (int x = r.Left; x < r.Right; x += 5)
+            canvas.StretchDraw(Rect(x, y, x + 5, y + 3), pixmap, "tile");
+        canvas.SetClipRect(std::nullopt);
+      }
+    }
+    int differing = 0;
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 240; ++x)
+        differing += images[0].pixel(x, y) != images[1].pixel(x, y);
     EXPECT_EQ(differing, 0);
   }
 }

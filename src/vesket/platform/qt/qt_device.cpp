@@ -865,9 +865,10 @@ void TQtDevice::DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPo
   constexpr long long MaxScaledTileArea = 1LL << 20;
   const bool natural = tile.cx == pixmap.Width && tile.cy == pixmap.Height;
 
-  if (!natural && tileArea > MaxScaledTileArea) {
-    // Copies this large are few over any rectangle a painter takes: each one
-    // drawn as DrawPixmap would, under a clip to r.
+  if ((!natural && tileArea > MaxScaledTileArea) || FPainter->transform().type() > QTransform::TxScale) {
+    // Copies this large are few over any rectangle a painter takes; and a
+    // turned painter puts the edges of separate copies where a texture has
+    // none. Each copy drawn as DrawPixmap would, under a clip to r.
     FPainter->save();
     FPainter->setClipRect(q, Qt::IntersectClip);
     // The last copy position start + k * step at or before from.
