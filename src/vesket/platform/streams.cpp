@@ -136,12 +136,16 @@ bool TMemoryStream::LoadFromFileAtMost(const std::string &fileName, std::uint64_
 
   TFileStream file(fileName, fmOpenRead);
   std::vector<std::uint8_t> bytes;
-  if (!ec)
-    bytes.reserve(static_cast<std::size_t>(declared));
+  // Room for what the file declares, or for the most that may be read from
+  // one that declares nothing (up to 256 MB), so that the bytes are not moved
+  // while they are read.
+  constexpr std::uint64_t MaxReserve = 256ull * 1024 * 1024;
+  bytes.reserve(static_cast<std::size_t>(ec ? std::min(maxBytes, MaxReserve - 1) + 1 : declared));
   constexpr std::size_t chunk = 64 * 1024;
   for (;;) {
-    const std::uint64_t room = maxBytes + 1 - bytes.size(); // one byte past the limit tells a longer file
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, room));
+    // Up to one byte past the limit, which tells a longer file.
+    const std::uint64_t left = maxBytes - bytes.size();
+    const std::size_t want = left >= chunk ? chunk : static_cast<std::size_t>(left) + 1;
     const std::size_t old = bytes.size();
     bytes.resize(old + want);
     const std::size_t got = file.Read(bytes.data() + old, want);

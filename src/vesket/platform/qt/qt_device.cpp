@@ -893,6 +893,23 @@ void TQtDevice::DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPo
     scaler.setRenderHint(QPainter::SmoothPixmapTransform, FPainter->testRenderHint(QPainter::SmoothPixmapTransform));
     scaler.drawImage(QRect(0, 0, tile.cx, tile.cy), image);
   }
+  // A small copy is repeated into a texture of at least MinTextureSide a side
+  // first: the same pattern, filled a row of many pixels at a time instead of
+  // one copy's width (a 1 x 1 picture would otherwise cost a step a pixel).
+  constexpr int MinTextureSide = 128;
+  if (texture.width() < MinTextureSide || texture.height() < MinTextureSide) {
+    const int w = texture.width() * ((MinTextureSide + texture.width() - 1) / texture.width());
+    const int h = texture.height() * ((MinTextureSide + texture.height() - 1) / texture.height());
+    QImage repeated(w, h, texture.format());
+    const qsizetype rowBytes = static_cast<qsizetype>(texture.width()) * 4;
+    for (int y = 0; y < h; ++y) {
+      const uchar *from = texture.constScanLine(y % texture.height());
+      uchar *to = repeated.scanLine(y);
+      for (int x = 0; x < w; x += texture.width())
+        std::memcpy(to + static_cast<qsizetype>(x) * 4, from, static_cast<std::size_t>(rowBytes));
+    }
+    texture = std::move(repeated);
+  }
   FPainter->save();
   FPainter->setBrushOrigin(origin.X, origin.Y);
   FPainter->fillRect(q, QBrush(texture));
