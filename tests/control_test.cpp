@@ -826,6 +826,24 @@ TEST_F(ControlTest, APictureThatDoesNotDecodeFailsOncePerText) {
   EXPECT_EQ(pictures.Decoder->Calls, 2);
 }
 
+// A picture file too large to read is reported once for the text, whatever
+// the paints, mouse moves and spellings of its name; nothing raises and the
+// rest of the text is drawn.
+TEST_F(ControlTest, APictureFileTooLargeIsReportedOncePerText) {
+  vesket::testing::TPictureServices pictures;
+  vesket::testing::TTempDir dir;
+  const std::string huge = dir.Sparse("huge.gif", 3ull << 30);
+  SetText("before <IMG src=\"file://" + huge + "\"><IMG src=\"FILE://" + huge + "\"> after");
+  EXPECT_NO_THROW(Host.Paint());
+  EXPECT_NO_THROW(Host.Paint());
+  EXPECT_NO_THROW(V.MouseMove(0, 5, 5));
+  EXPECT_EQ(Services.Messages,
+            std::vector<std::string>{"Picture file too large: \"" + huge + "\" holds more than 68157440 bytes"});
+  EXPECT_NE(Drawn("before "), nullptr);
+  EXPECT_NE(Drawn("after"), nullptr);
+  EXPECT_EQ(pictures.Decoder->Calls, 0);
+}
+
 TEST_F(ControlTest, BlinkingRunsATimerOnlyWhileTheMarkupHoldsABlinkTag) {
   SetText("plain");
   EXPECT_TRUE(Host.Timers.empty());
