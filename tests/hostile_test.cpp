@@ -142,7 +142,7 @@ std::vector<HostilePictureCase> HostilePictureCases() {
     ten += "<IMG src=\"file://$D/p" + std::to_string(i) + ".gif\" width=\"8\" height=\"8\">";
   return {
       {"picture file of 3 GB", "a <IMG src=\"file://$D/huge.gif\">b", {0, 0, 300, 100}, 0, 4, 1},
-      {"picture file without end", "a <IMG src=\"file:///dev/zero\">b", {0, 0, 300, 100}, 0, 4, 1},
+      {"picture device without end", "a <IMG src=\"file:///dev/zero\">b", {0, 0, 300, 100}, 1, 4, 0},
       {"one huge file under two names",
        "a <IMG src=\"file://$D/huge.gif\"><IMG src=\"FILE://$D//huge.gif\">b",
        {0, 0, 300, 100},

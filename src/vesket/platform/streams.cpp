@@ -127,34 +127,37 @@ void TMemoryStream::LoadFromFile(const std::string &fileName) {
 }
 
 bool TMemoryStream::LoadFromFileAtMost(const std::string &fileName, std::uint64_t maxBytes) {
-  // The size a regular file declares, before anything is read; other kinds of
-  // entry (devices, pipes) declare none and are bounded by the reading below.
+  // A regular file declares its size before anything is read; other kinds of
+  // entry (devices, pipes) are asked for theirs as LoadFromFile asks, once
+  // open, and are read no further (/dev/zero declares none and gives nothing).
   std::error_code ec;
-  const std::uintmax_t declared = std::filesystem::file_size(fileName, ec);
-  if (!ec && declared > maxBytes)
+  const bool regular = std::filesystem::is_regular_file(fileName, ec);
+  std::uint64_t declared = regular ? std::filesystem::file_size(fileName, ec) : 0;
+  if (regular && !ec && declared > maxBytes)
+    return false;
+  TFileStream file(fileName, fmOpenRead);
+  if (!regular || ec)
+    declared = static_cast<std::uint64_t>(std::max<std::int64_t>(file.Size(), 0));
+  if (declared > maxBytes)
     return false;
 
-  TFileStream file(fileName, fmOpenRead);
+  // A regular file is read up to one byte past the limit, which tells one
+  // that grew since it declared its size.
+  const std::uint64_t cap = regular ? maxBytes + (maxBytes < UINT64_MAX ? 1 : 0) : declared;
   std::vector<std::uint8_t> bytes;
-  // Room for what the file declares, or for the most that may be read from
-  // one that declares nothing (up to 256 MB), so that the bytes are not moved
-  // while they are read.
-  constexpr std::uint64_t MaxReserve = 256ull * 1024 * 1024;
-  bytes.reserve(static_cast<std::size_t>(ec ? std::min(maxBytes, MaxReserve - 1) + 1 : declared));
-  constexpr std::size_t chunk = 64 * 1024;
-  for (;;) {
-    // Up to one byte past the limit, which tells a longer file.
-    const std::uint64_t left = maxBytes - bytes.size();
-    const std::size_t want = left >= chunk ? chunk : static_cast<std::size_t>(left) + 1;
+  bytes.reserve(static_cast<std::size_t>(declared));
+  constexpr std::uint64_t chunk = 64 * 1024;
+  while (bytes.size() < cap) {
+    const std::size_t want = static_cast<std::size_t>(std::min(chunk, cap - bytes.size()));
     const std::size_t old = bytes.size();
     bytes.resize(old + want);
     const std::size_t got = file.Read(bytes.data() + old, want);
     bytes.resize(old + got);
-    if (bytes.size() > maxBytes)
-      return false;
     if (got < want)
       break;
   }
+  if (bytes.size() > maxBytes)
+    return false;
   FBytes = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
   FPosition = 0;
   return true;

@@ -63,9 +63,10 @@ public:
   void LoadFromFile(const std::string &fileName);
   // Replaces the content with the whole file when it holds at most maxBytes;
   // answers false and changes nothing when it holds more. The size is asked
-  // before reading and no more than maxBytes + 1 bytes are ever read, so a huge
-  // file, a device without end or a file that grows while read costs no more.
-  // Opening and reading failures raise as LoadFromFile's do.
+  // before reading, and no more than maxBytes + 1 bytes are ever read, so a
+  // huge file or one that grows while read costs no more. Devices and pipes
+  // are read as far as the size they declare, as LoadFromFile reads them.
+  // Opening failures raise as LoadFromFile's do.
   bool LoadFromFileAtMost(const std::string &fileName, std::uint64_t maxBytes);
   void SaveToStream(TStream &stream) const;
 
