@@ -1,7 +1,8 @@
 # The package as an application meets it; run by CTest as
 #   cmake -DMODE=<mode> -DVESKET_BUILD_DIR=... -DVESKET_SOURCE_DIR=... -DWORK_DIR=... -DCXX=... -P check.cmake
 # MODE install       installs the build into WORK_DIR/prefix (cmake --install)
-# MODE cmake         configures, builds and runs tests/consumer against that prefix only
+# MODE cmake         configures, builds and runs tests/consumer against that prefix only, and
+#                    checks which versions and components find_package accepts (tests/consumer/versions)
 # MODE pkgconfig     compiles both consumer programs with a plain compiler command from
 #                    `pkg-config --cflags --libs` over that prefix, and runs them
 # MODE subdirectory  configures tests/consumer/subproject, a parent project that adds the source
@@ -74,6 +75,9 @@ elseif(MODE STREQUAL "cmake")
   if(NOT at GREATER 0)
     message(FATAL_ERROR "the consumer found Vesket outside the installation: ${found}")
   endif()
+  run("versions and components" ${CMAKE_COMMAND} -S ${consumer_dir}/versions -B ${WORK_DIR}/versions-build
+      ${generator_args} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix}
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
   run("build the consumer" ${CMAKE_COMMAND} --build ${build})
   run("run consumer_core" ${build}/consumer_core)
   run("run consumer_widgets" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${build}/consumer_widgets)
