@@ -54,6 +54,25 @@ std::optional<QPoint> FindLinkPixel(const QImage &image) {
   return std::nullopt;
 }
 
+// The label's markup and its link activations: through the widget's Qt API
+// (text, linkActivated) where the widget has it, otherwise through the control.
+template <typename TWidget> void SetMarkup(TWidget &label, const char *markup) {
+  if constexpr (requires { label.setText(QString()); })
+    label.setText(QString::fromUtf8(markup));
+  else
+    label.Vesket().HTMLText().Add(markup);
+}
+
+template <typename TWidget> void RecordActivations(TWidget &label, std::vector<std::string> &activated) {
+  if constexpr (requires { &TWidget::linkActivated; })
+    QObject::connect(&label, &TWidget::linkActivated,
+                     [&activated](const QString &link) { activated.push_back(link.toStdString()); });
+  else
+    label.Vesket().OnAnchorClick = [&activated](vesket::TObject *, const std::string &href) {
+      activated.push_back(href);
+    };
+}
+
 void Click(QWidget &widget, QPoint at) {
   const QPointF local(at);
   const QPointF global(widget.mapToGlobal(at));
@@ -76,9 +95,9 @@ int main(int argc, char **argv) {
   QWidget window;
   auto *layout = new QVBoxLayout(&window);
   auto *label = new vesket::VesketWidget;
-  label->Vesket().HTMLText().Add(R"(Vesket in a layout. <B>Bold</B>, and <A href="app:settings">a link</A>.)");
+  SetMarkup(*label, R"(Vesket in a layout. <B>Bold</B>, and <A href="app:settings">a link</A>.)");
   std::vector<std::string> clicked;
-  label->Vesket().OnAnchorClick = [&clicked](vesket::TObject *, const std::string &href) { clicked.push_back(href); };
+  RecordActivations(*label, clicked);
   layout->addWidget(label);
   layout->addWidget(new QPushButton("Close"));
   window.show();
