@@ -75,6 +75,7 @@ elseif(MODE STREQUAL "cmake")
   if(NOT at GREATER 0)
     message(FATAL_ERROR "the consumer found Vesket outside the installation: ${found}")
   endif()
+  file(REMOVE_RECURSE ${WORK_DIR}/versions-build)
   run("versions and components" ${CMAKE_COMMAND} -S ${consumer_dir}/versions -B ${WORK_DIR}/versions-build
       ${generator_args} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix}
       -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
