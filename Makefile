@@ -17,12 +17,13 @@ all: build
 help:
 	@echo "make demo   build, then show the demonstration window (without a display: take its tour"
 	@echo "            into $(BUILD)/demo-tour and print the screenshots' paths)"
-	@echo "make test   build with -Werror and run every test through CTest"
+	@echo "make test   build with -Werror and run every test through CTest, including an application"
+	@echo "            built against the installed package (tests/consumer)"
 	@echo "make sanitize  build $(SAN_BUILD) with ASan and UBSan and run every test (part of make test)"
 	@echo "make fuzz   run each fuzz target for FUZZ_SECONDS (default 300)"
 	@echo "make bench  build $(BENCH_BUILD) in Release and run the benchmarks"
 	@echo "make deps   install the missing Debian packages"
-	@echo "make clean  remove $(BUILD) and $(BENCH_BUILD)"
+	@echo "make clean  remove the build trees $(BUILD), $(BENCH_BUILD), $(SAN_BUILD) and $(FUZZ_BUILD)"
 
 deps:
 	scripts/install-deps.sh

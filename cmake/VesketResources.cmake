@@ -72,5 +72,5 @@ ${registrations}  }
 ")
   target_sources(${target} PRIVATE "${source}")
   set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${files}")
-  target_link_libraries(${target} PRIVATE vesket_platform)
+  target_link_libraries(${target} PRIVATE Vesket::Platform)
 endfunction()

@@ -276,8 +276,18 @@ TEST(RenderTool, HelpDocumentsEveryOption) {
         "--hover-only",  "--keep-colors",      "--blink-visible", "--scale-images",  "--url-color",
         "--hover-color", "--hover-font-color", "--shadow-color",  "--shadow-offset", "--hit-href",
         "--hit-rect",    "--device",           "--png",           "--json",          "--trace",
-        "Exit status"})
+        "--images",      "--resources",        "--version",       "Exit status"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
+}
+
+TEST(RenderTool, VersionIsTheProjectVersion) {
+  // --version wins over every other option and reads no input.
+  for (const QStringList &args : {QStringList{"--version"}, QStringList{"--device", "fixed", "--version", "no-such"}}) {
+    const TRun run = RunTool(args);
+    EXPECT_EQ(run.Status, 0) << args.join(' ').toStdString();
+    EXPECT_EQ(run.Out, "vesket-render (Vesket) " VESKET_VERSION "\n");
+    EXPECT_EQ(run.Err, "");
+  }
 }
 
 } // namespace

@@ -172,6 +172,10 @@ int main(int argc, char **argv) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
+  if (options.Version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
   const std::optional<std::string> markup = ReadMarkup(options.InputFile);
   if (!markup)
     return 1;

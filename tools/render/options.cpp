@@ -1,6 +1,7 @@
 #include "tools/render/options.h"
 
 #include "vesket/engine/attributes.h"
+#include "vesket/version.h"
 
 #include <algorithm>
 #include <charconv>
@@ -229,6 +230,8 @@ const std::vector<TOption> &Options() {
       {"--trace", "", "print every device operation as one JSON object a line",
        [](TToolOptions &o, const std::string &) { o.Trace = true; }},
       {"--help", "", "show this help and exit", [](TToolOptions &o, const std::string &) { o.Help = true; }},
+      {"--version", "", "print the version of vesket-render and of the library, and exit",
+       [](TToolOptions &o, const std::string &) { o.Version = true; }},
   };
   return options;
 }
@@ -313,7 +316,7 @@ TToolOptions ParseArguments(const std::vector<std::string> &args) {
     }
     option->Apply(o, *value);
   }
-  if (o.Help)
+  if (o.Help || o.Version)
     return o;
   if (o.Device == TDeviceKind::Fixed && !o.PngFile.empty())
     throw TUsageError("--png needs --device qt: the fixed device measures and records but draws no pixels");
@@ -400,5 +403,7 @@ std::string HelpText() {
           "2 a bad option or value (a one-line message on standard error names it).\n";
   return text;
 }
+
+std::string VersionText() { return "vesket-render (Vesket) " VESKET_VERSION_STRING "\n"; }
 
 } // namespace vesket::render

@@ -40,6 +40,7 @@ struct TToolOptions {
   bool Json = false;
   bool Trace = false;
   bool Help = false;
+  bool Version = false;
 
   // Picture sources: a folder of pictures for "idx:" images (--images) and a
   // folder of raw-data resources for res:// pictures (--resources).
@@ -65,5 +66,8 @@ TToolOptions ParseArguments(const std::vector<std::string> &args);
 TColor ParseColor(const std::string &value, bool allowNone);
 
 std::string HelpText();
+
+// What --version prints: the program and the Vesket version it was built from.
+std::string VersionText();
 
 } // namespace vesket::render
