@@ -10,10 +10,12 @@
 #include "vesket/widgets/vesket_widget.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -209,7 +211,11 @@ TEST_F(WidgetTest, CursorAndToolTipAreTheWidgets) {
   Label->Vesket().SetAnchorHint(false);
   EXPECT_EQ(tipAt(On("two")), "the tip");
   Label->setToolTip(QString());
-  EXPECT_EQ(tipAt(Off()), "(none)");
+  tipAt(Off());
+  QEventLoop loop;
+  QTimer::singleShot(500, &loop, &QEventLoop::quit); // Qt hides a tool tip after a short delay
+  loop.exec();
+  EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(WidgetTest, TheFontIsTheWidgetsUnlessTheLabelWasGivenOne) {
@@ -253,8 +259,7 @@ bool HasPixelNear(const QImage &image, const QRect &area, QColor colour) {
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-              std::abs(c.blue() - colour.blue()) <
+      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <
           60)
         return true;
     }
@@ -375,7 +380,7 @@ TEST(WidgetPictureTest, QtResourcesAreDrawnWithoutSetup) {
   ASSERT_NE(PictureDecoder(), nullptr);
   label.resize(200, 60);
   label.setText(R"(<IMG src="qrc:/widget/pattern.bmp"><IMG src=":/widget/pattern.bmp">)"
-                R"(<IMG src=":/widget/missing.bmp"><IMG src="qrc:///widget/truncated.bmp">)");
+                R"(<IMG src=":/widget/missing.bmp"><IMG src="qrc:///widget/notpicture.bmp">)");
   const QImage image = label.grab().toImage();
   TWebPictureCache &cache = label.Vesket().PictureCache();
   ASSERT_EQ(cache.Count(), 4);

@@ -421,8 +421,7 @@ void TVesket::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
       FLinkHandler(Anchor);
     else
       OpenLink(Anchor); // a link of a scheme we do not open is ignored
-  }
-  else if (OnAnchorClick)
+  } else if (OnAnchorClick)
     OnAnchorClick(this, Anchor);
 }
 

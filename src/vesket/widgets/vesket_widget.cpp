@@ -36,7 +36,7 @@ VesketWidget::VesketWidget(QWidget *parent)
   // A change of the text or the frames may change the size the widget asks for.
   FVesket->HTMLText().OnChange = [this](TObject *sender) {
     FVesket->HTMLTextChanged(sender);
-    updateGeometry();
+    Remeasure();
     std::string markup = FVesket->GetMarkupText();
     if (markup != FLastMarkup) {
       FLastMarkup = std::move(markup);
@@ -105,7 +105,15 @@ QSize VesketWidget::SizeForWidth(int width) const {
   return {2 * inset + 2 + extent.cx, 2 * inset + extent.cy};
 }
 
+void VesketWidget::Remeasure() {
+  FHint.reset();
+  FLeastHint.reset();
+  updateGeometry();
+}
+
 QSize VesketWidget::sizeHint() const {
+  if (FHint)
+    return *FHint;
   // The width QLabel picks for word-wrapped rich text: laid out 80 "x" wide,
   // then in the width that would give that area a 5:3 shape, and where the
   // text is still taller than 3/5 of that width, in the width that would make
@@ -130,17 +138,28 @@ QSize VesketWidget::sizeHint() const {
       size = SizeForWidth(room + 2 * inset);
     }
   }
+  FHint = size;
   return size;
 }
 
 QSize VesketWidget::minimumSizeHint() const {
-  // As wide as the widest piece that cannot be broken (laid out in a width
-  // of one pixel, every piece stands on a line of its own), as tall as the
-  // text on one line, never taller than the size hint.
-  const int inset = FVesket->FrameInset();
-  const int widest = SizeForWidth(2 * inset + 1).width();
-  const int oneLine = SizeForWidth(UnlimitedWidth).height();
-  return {widest, std::min(oneLine, sizeHint().height())};
+  // As wide as the widest piece that cannot be broken, as tall as the text on
+  // one line, never taller than the size hint. A piece at least as wide as
+  // its line overflows it, so the narrowest width in which no line
+  // overflows is found by bisection: the text fits every width from there on.
+  if (FLeastHint)
+    return *FLeastHint;
+  const QSize oneLine = SizeForWidth(UnlimitedWidth);
+  int fits = std::max(1, oneLine.width()), overflows = 0;
+  while (fits - overflows > 1) {
+    const int middle = overflows + (fits - overflows) / 2;
+    if (SizeForWidth(middle).width() <= middle)
+      fits = middle;
+    else
+      overflows = middle;
+  }
+  FLeastHint = QSize(fits, std::min(oneLine.height(), sizeHint().height()));
+  return *FLeastHint;
 }
 
 int VesketWidget::heightForWidth(int width) const {
@@ -157,7 +176,12 @@ void VesketWidget::InvalidateRect(const TRect &r, bool erase) {
   if (inset != FMeasuredInset || font != FMeasuredFont) {
     FMeasuredInset = inset;
     FMeasuredFont = font;
-    updateGeometry();
+    Remeasure();
+  } else if (r == FVesket->ClientRect()) {
+    // Another property changed (images, shadow offset, ...): measure again
+    // when asked, the layout asks when it will.
+    FHint.reset();
+    FLeastHint.reset();
   }
 }
 
@@ -228,14 +252,14 @@ void VesketWidget::changeEvent(QEvent *e) {
   switch (e->type()) {
   case QEvent::FontChange:
     ApplyFont();
-    updateGeometry();
+    Remeasure();
     break;
   case QEvent::PaletteChange:
   case QEvent::EnabledChange:
     ApplyPalette();
     break;
   case QEvent::StyleChange:
-    updateGeometry();
+    Remeasure();
     update();
     break;
   default:
@@ -252,6 +276,15 @@ std::string VesketWidget::AnchorAt(const QPoint &p, int &index) {
   FVesket->GetAnchorAt(p.x(), p.y(), rect, anchor);
   index = FVesket->HoverAnchorIndex();
   return anchor;
+}
+
+void VesketWidget::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
+  FInteraction = flags;
+  CursorChanged(FVesket->Cursor());
+  if (!LinksByMouse() && !FHovered.isEmpty()) {
+    FHovered.clear();
+    emit linkHovered(QString());
+  }
 }
 
 void VesketWidget::CursorChanged(TCursor cursor) {
@@ -286,9 +319,8 @@ void VesketWidget::mouseReleaseEvent(QMouseEvent *e) {
 void VesketWidget::mouseMoveEvent(QMouseEvent *e) {
   TQtHost::mouseMoveEvent(e);
   // The label shows the hand exactly while the mouse is over an anchor.
-  const QString hovered = LinksByMouse() && FVesket->Cursor() == crHandPoint
-                              ? QString::fromStdString(FVesket->LastAnchor())
-                              : QString();
+  const QString hovered =
+      LinksByMouse() && FVesket->Cursor() == crHandPoint ? QString::fromStdString(FVesket->LastAnchor()) : QString();
   if (hovered != FHovered) {
     FHovered = hovered;
     emit linkHovered(hovered);

@@ -57,6 +57,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vesket {
 
@@ -82,7 +83,7 @@ public:
   bool openExternalLinks() const { return FOpenExternalLinks; }
   void setOpenExternalLinks(bool open) { FOpenExternalLinks = open; }
   Qt::TextInteractionFlags textInteractionFlags() const { return FInteraction; }
-  void setTextInteractionFlags(Qt::TextInteractionFlags flags) { FInteraction = flags; }
+  void setTextInteractionFlags(Qt::TextInteractionFlags flags);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -117,21 +118,24 @@ private:
   std::string AnchorAt(const QPoint &p, int &index);
   // The extent of the text wrapped to a client width (frames included).
   QSize SizeForWidth(int width) const;
+  // Forgets the measured hints and asks the layout again.
+  void Remeasure();
 
   std::unique_ptr<TWinControl> FWindow;
   std::unique_ptr<TVesket> FVesket;
   // What the size hint was last measured with, besides the text.
   int FMeasuredInset = -1;
   std::uint64_t FMeasuredFont = 0;
+  mutable std::optional<QSize> FHint, FLeastHint;
 
   // Text and links.
-  std::string FLastMarkup;     // the markup textChanged was last emitted for
-  TColor FGivenURLColor;       // the link colour the widget gave the label
+  std::string FLastMarkup; // the markup textChanged was last emitted for
+  TColor FGivenURLColor;   // the link colour the widget gave the label
   bool FOpenExternalLinks = false;
   Qt::TextInteractionFlags FInteraction = Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
-  std::string FPressedAnchor;  // the anchor the left button went down on
+  std::string FPressedAnchor; // the anchor the left button went down on
   int FPressedIndex = -1;
-  QString FHovered;            // the href linkHovered last reported
+  QString FHovered; // the href linkHovered last reported
 };
 
 } // namespace vesket

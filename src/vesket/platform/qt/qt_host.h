@@ -113,9 +113,9 @@ private:
   bool FSyncing = false;
   bool FBoundsPending = false;
   bool FPressedLeft = false;
-  bool FSettingCursor = false;  // the cursor changes because the control asked
+  bool FSettingCursor = false;       // the cursor changes because the control asked
   std::optional<QCursor> FOwnCursor; // the cursor the application set
-  std::map<int, QTimer *> FTimers; // children of this widget
+  std::map<int, QTimer *> FTimers;   // children of this widget
   int FNextTimer = 1;
   QImage FMeasureImage{1, 1, QImage::Format_ARGB32_Premultiplied};
   std::unique_ptr<TQtDevice> FMeasureDevice;
