@@ -15,12 +15,15 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -328,6 +331,13 @@ TEST_F(WidgetTest, ColoursComeFromThePaletteAndNoBackgroundIsFilled) {
   Settle();
   EXPECT_GE(paints, 1);
   EXPECT_TRUE(HasPixelNear(shot(), plainWord, QColor(0xFF, 0x40, 0x40)));
+  paints = 0;
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  ASSERT_NE(fusion, nullptr);
+  Label->setStyle(fusion.get());
+  Settle();
+  EXPECT_GE(paints, 1);
+  Label->setStyle(nullptr);
   Label->removeEventFilter(&spy);
 
   // A link colour and a filled background set through the label's API stay.
