@@ -311,9 +311,13 @@ void VesketWidget::mouseReleaseEvent(QMouseEvent *e) {
   int index = -1;
   if (!LinksByMouse() || AnchorAt(e->position().toPoint(), index) != pressed || index != pressedIndex)
     return;
-  emit linkActivated(QString::fromStdString(pressed));
+  ActivateLink(pressed);
+}
+
+void VesketWidget::ActivateLink(const std::string &href) {
+  emit linkActivated(QString::fromStdString(href));
   if (FOpenExternalLinks)
-    OpenLink(pressed);
+    OpenLink(href);
 }
 
 void VesketWidget::mouseMoveEvent(QMouseEvent *e) {

@@ -116,6 +116,8 @@ private:
   bool LinksByMouse() const { return FInteraction.testFlag(Qt::LinksAccessibleByMouse); }
   // The href of the anchor under p (empty off anchors) and its number.
   std::string AnchorAt(const QPoint &p, int &index);
+  // Emits linkActivated, and opens the link when openExternalLinks is on.
+  void ActivateLink(const std::string &href);
   // The extent of the text wrapped to a client width (frames included).
   QSize SizeForWidth(int width) const;
   // Forgets the measured hints and asks the layout again.
@@ -129,8 +131,8 @@ private:
   mutable std::optional<QSize> FHint, FLeastHint;
 
   // Text and links.
-  std::string FLastMarkup; // the markup textChanged was last emitted for
-  TColor FGivenURLColor;   // the link colour the widget gave the label
+  std::string FLastMarkup;        // the markup textChanged was last emitted for
+  TColor FGivenURLColor = clNone; // the link colour the widget gave the label
   bool FOpenExternalLinks = false;
   Qt::TextInteractionFlags FInteraction = Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
   std::string FPressedAnchor; // the anchor the left button went down on
