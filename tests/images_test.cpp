@@ -7,11 +7,15 @@
 #include "vesket/engine/images.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/imagelist.h"
+#include "vesket/platform/picturestore.h"
 #include "vesket/platform/systemicons.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +142,49 @@ TEST_F(ImagesTest, SourcesTakeTheirRoomAndDrawWhereThePenStands) {
     EXPECT_EQ(r.ExtentY, c.ExtentY) << c.Markup;
     EXPECT_EQ(Placed(), c.Images) << c.Markup;
   }
+}
+
+namespace {
+// A picture store of "mem:" sources over in-memory bytes, counting its reads.
+class TMemoryStore : public TPictureStore {
+public:
+  std::map<std::string, std::vector<std::uint8_t>, std::less<>> Pictures;
+  int Reads = 0;
+  bool Claims(std::string_view source) override { return source.starts_with("mem:"); }
+  std::optional<std::vector<std::uint8_t>> Read(std::string_view source) override {
+    ++Reads;
+    const auto it = Pictures.find(source);
+    return it == Pictures.end() ? std::nullopt : std::optional(it->second);
+  }
+};
+} // namespace
+
+// Sources a picture store claims are pictures of the cache, loaded once and
+// as files are: what the store lacks or cannot be decoded takes no room and
+// raises nothing. Without the store they are no picture at all.
+TEST_F(ImagesTest, PictureStoreSourcesLoadThroughTheCacheAsFilesDo) {
+  const char *markup = R"(<IMG src="mem:pic"><IMG src="mem:none"><IMG src="mem:bad"><IMG src="mem:pic">)";
+  EXPECT_FALSE(IsWebPictureSource("mem:pic"));
+  EXPECT_EQ(Draw(markup).ExtentX, 0);
+  EXPECT_EQ(Cache.Count(), 0);
+
+  auto store = std::make_shared<TMemoryStore>();
+  store->Pictures["mem:pic"] = ReadFileBytes(DataPath("pattern.bmp"));
+  store->Pictures["mem:bad"] = {'F', 'A', 'I', 'L'};
+  const std::shared_ptr<TPictureStore> previous = InstallPictureStore(store);
+  EXPECT_TRUE(IsWebPictureSource("mem:pic"));
+  EXPECT_TRUE(IsWebPictureSource("x://y"));
+  EXPECT_FALSE(IsWebPictureSource("picture.gif"));
+  TRenderResult r{};
+  EXPECT_NO_THROW(r = Draw(markup));
+  EXPECT_EQ(r.ExtentX, 32);
+  EXPECT_EQ(Placed(), (std::vector<TPlaced>{{"mem:pic", {1, 0, 17, 16}}, {"mem:pic", {17, 0, 33, 16}}}));
+  EXPECT_EQ(Cache.Count(), 3);
+  EXPECT_EQ(store->Reads, 3); // one read per source, whatever the passes and repeats
+  EXPECT_EQ(Cache.FindPicture("mem:pic")->Data.Bytes(), store->Pictures["mem:pic"]);
+  EXPECT_TRUE(Cache.FindPicture("mem:none")->GetEmpty());
+  EXPECT_TRUE(Cache.FindPicture("mem:bad")->GetEmpty());
+  InstallPictureStore(previous);
 }
 
 // Room is 40 (Bounds 41 wide). An image wider than the room is placed where

@@ -337,14 +337,15 @@ TEST(VesketWidgetTest, SizeHintAndHeightForWidthComeFromTheText) {
   label->Vesket().HTMLText().Add("one two three four five six seven eight nine ten");
   const QSize hint = label->sizeHint();
   const int lineHeight = label->MeasureCanvas().TextHeight("gh");
-  EXPECT_EQ(hint.height(), 4 + lineHeight);
-  EXPECT_EQ(label->heightForWidth(hint.width()), hint.height()); // the whole text fits on one line
+  EXPECT_EQ(label->heightForWidth(hint.width()), hint.height()); // the hint is a width and its exact height
+  EXPECT_GT(label->heightForWidth(hint.width() / 3), hint.height());
   EXPECT_GT(label->heightForWidth(hint.width() / 3), 2 * lineHeight);
   EXPECT_TRUE(label->hasHeightForWidth());
 
   // More text, a larger font or wider frames ask for more room, and the layout hears of it.
   label->Vesket().HTMLText().Add(" eleven twelve");
-  EXPECT_GT(label->sizeHint().width(), hint.width());
+  const QSize more = label->sizeHint();
+  EXPECT_GT(more.width() * more.height(), hint.width() * hint.height());
   window.show();
   Settle();
   // The layout caches what it asked; only a notice from the label makes it ask again.

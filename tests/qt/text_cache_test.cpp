@@ -292,5 +292,62 @@ TEST_F(TextCacheTest, WidthsAreWhatQFontMetricsSaysThroughEvictions) {
   EXPECT_EQ(before.AveCharWidth, after.AveCharWidth);
 }
 
+// Bold that is bold: a face whose bold draws stems no wider than its regular
+// ones (fonts-wine's Tahoma and MS Sans Serif) is emboldened, in cached and
+// direct drawing alike, while widths stay what QFontMetrics says; a face with
+// a real bold (DejaVu Sans) draws exactly as QPainter::drawText does.
+TEST(BoldTest, ThinBoldFacesAreEmboldenedAndKeepTheirWidths) {
+  struct Case {
+    const char *Face;
+    bool Emboldened;
+  };
+  const QString text = QStringLiteral("Bold lines, Illinois");
+  auto ink = [](const QImage &image) {
+    double dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        dark += 255 - qGray(image.pixel(x, y));
+    return dark / 255;
+  };
+  for (const Case c : {Case{"Tahoma", true}, Case{"MS Sans Serif", true}, Case{"DejaVu Sans", false}}) {
+    SCOPED_TRACE(c.Face);
+    TFont bold;
+    bold.SetName(c.Face);
+    bold.SetHeight(-13);
+    bold.SetStyle(fsBold);
+    QImage reference(220, 30, QImage::Format_ARGB32_Premultiplied);
+    reference.fill(White);
+    QImage images[2] = {reference, reference};
+    int ascent = 0, width = 0;
+    QFont qfont;
+    for (int shaped = 0; shaped < 2; ++shaped) {
+      TQtDevice device(images[shaped]);
+      device.SetShapedText(shaped == 1);
+      qfont = device.QtFont(bold);
+      ascent = device.Metrics(bold).Ascent;
+      width = device.TextWidth(bold, text.toStdString());
+      TTextRun run;
+      run.Font = &bold;
+      run.Cell = Rect(2, 2, 2 + width, 2 + device.Metrics(bold).Height());
+      const std::string utf8 = text.toStdString();
+      run.Text = utf8;
+      device.DrawText(run);
+    }
+    EXPECT_EQ(width, QFontMetrics(qfont).horizontalAdvance(text));
+    {
+      QPainter p(&reference);
+      p.setRenderHint(QPainter::TextAntialiasing, true);
+      p.setFont(qfont);
+      p.setPen(Qt::black);
+      p.drawText(QPoint(2, 2 + ascent), text);
+    }
+    EXPECT_EQ(images[0], images[1]); // cached glyphs draw as drawText does
+    if (c.Emboldened)
+      EXPECT_GT(ink(images[1]), 1.3 * ink(reference));
+    else
+      EXPECT_EQ(images[1], reference);
+  }
+}
+
 } // namespace
 } // namespace vesket

@@ -416,9 +416,12 @@ void TVesket::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   GetAnchorAt(X, Y, scratch, Anchor);
   if (Anchor.empty()) // 3
     return;
-  if (Anchor.find("://") != std::string::npos || Anchor.find("mailto:") != std::string::npos)
-    OpenLink(Anchor); // a link of a scheme we do not open is ignored
-  else if (OnAnchorClick)
+  if (Anchor.find("://") != std::string::npos || Anchor.find("mailto:") != std::string::npos) {
+    if (FLinkHandler)
+      FLinkHandler(Anchor);
+    else
+      OpenLink(Anchor); // a link of a scheme we do not open is ignored
+  } else if (OnAnchorClick)
     OnAnchorClick(this, Anchor);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace vesket {
 
@@ -75,6 +76,15 @@ public:
   TAnchorClick OnAnchorExit;
   TNotifyEvent OnMouseLeave;
   TNotifyEvent OnMouseEnter;
+
+  // What opens a link that a press on an anchor finds (an href with "://" or
+  // "mailto:"). Unset, as it is by default, the link goes to OpenLink: the
+  // program's opener under its scheme policy (vesket/platform/links.h). A host
+  // that decides on opening itself sets its own: VesketWidget sets one that
+  // opens nothing, since it activates links on the release of the left button
+  // and opens them only when the application asks for it.
+  using TLinkHandler = std::function<void(const std::string &Link)>;
+  void SetLinkHandler(TLinkHandler handler) { FLinkHandler = std::move(handler); }
 
   // The mouse state of the link interaction.
   int HoverAnchorIndex() const { return FHoverAnchorIndex; }
@@ -167,10 +177,11 @@ private:
   TRect FLastAnchorRect{};
   TVAlignment FVAlignment = tvaTop;
 
-  // Our own: the image list observer and the blink timer.
+  // Our own: the image list observer, the blink timer and the link handler.
   int FImagesObserver = 0;
   int FBlinkTimer = 0;
   bool FBlinkVisible = true;
+  TLinkHandler FLinkHandler;
 };
 
 } // namespace vesket

@@ -39,11 +39,12 @@ void PageBackground(TLine &L) {
   TCanvas &C = L.Canvas;
   const std::string_view attr = TagAttributes(L, 6);
 
-  // 1. Background picture: only sources with "://"; a decoding failure raises
+  // 1. Background picture: only sources of the picture cache ("://" and the
+  // picture store's, IsWebPictureSource); a decoding failure raises
   // out of the engine on the first drawing pass that meets the tag.
   if (const std::size_t p = FindNoCase("background", attr); p > 0 && !L.Probe) {
     const std::string v(AttributeValue(attr, p, 10));
-    const TWebPicture *P = v.find("://") != std::string::npos ? PictureForURL(E.Pictures, v) : nullptr;
+    const TWebPicture *P = IsWebPictureSource(v) ? PictureForURL(E.Pictures, v) : nullptr;
     if (P && !P->GetEmpty() && P->GetWidth() > 0 && P->GetHeight() > 0) {
       E.BackgroundRegion = E.Bounds;
       {

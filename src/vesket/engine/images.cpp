@@ -1,5 +1,6 @@
 // Inline images: IMG, from an image list ("idx:"), the system icons ("ssys:",
-// "lsys:") or the picture cache (any source with "://").
+// "lsys:") or the picture cache (any source with "://", and those of the
+// installed picture store).
 //
 // An image is laid out like a word: measured in both passes, drawn in drawing
 // mode only, hung from the top of the line band, advancing the pen and raising
@@ -131,7 +132,7 @@ void InlineImage(TLine &L) {
     E.ImageWidth = size.cx;
     E.ImageHeight = size.cy;
   }
-  if (src.find("://") != std::string::npos) {
+  if (IsWebPictureSource(src)) {
     // Asked in every pass: the first request, measuring or not, loads it. A
     // decoding failure raises out of the engine.
     const TWebPicture *P = PictureForURL(E.Pictures, src);

@@ -3,6 +3,7 @@
 #include "vesket/platform/application.h"
 #include "vesket/platform/canvas.h"
 #include "vesket/platform/picturedecoder.h"
+#include "vesket/platform/picturestore.h"
 #include "vesket/platform/resources.h"
 #include "vesket/platform/sysutils.h"
 
@@ -194,6 +195,9 @@ void TWebPicture::LoadFromURL(const std::string &source) {
     const std::string path = source.substr(7);
     if (!path.empty())
       LoadFromFile(path);
+  } else if (const std::shared_ptr<TPictureStore> store = PictureStore(); store && store->Claims(source)) {
+    URL = source;
+    LoadFromStore(source);
   } else if (!AllowDownload) {
     DownloadURL = source;
     URL = source;
@@ -202,6 +206,32 @@ void TWebPicture::LoadFromURL(const std::string &source) {
     DownloadStarted = true;
     TDownLoadThread::Start(*this);
   }
+}
+
+void TWebPicture::LoadFromStore(const std::string &source) {
+  const std::shared_ptr<TPictureStore> store = PictureStore();
+  std::optional<std::vector<std::uint8_t>> bytes = store ? store->Read(source) : std::nullopt;
+  if (!bytes) {
+    EmptyFlag = true;
+    return;
+  }
+  try {
+    Data.Clear();
+    Data.WriteBuffer(bytes->data(), bytes->size());
+    EmptyFlag = false;
+    DecodePicture();
+    Changed();
+  } catch (...) {
+    // As for a file: a picture that cannot be decoded leaves this one empty.
+    EmptyFlag = true;
+  }
+}
+
+bool IsWebPictureSource(const std::string &source) {
+  if (source.find("://") != std::string::npos)
+    return true;
+  const std::shared_ptr<TPictureStore> store = PictureStore();
+  return store && store->Claims(source);
 }
 
 void TWebPicture::LoadFromResource(const std::string &name) {

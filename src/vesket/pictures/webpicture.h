@@ -2,10 +2,12 @@
 // TWebPicture: a graphic that keeps a picture file's bytes in memory and shows
 // them through the picture-decoding service (vesket/platform/picturedecoder.h). It is
 // filled from a source string: "RES://NAME" names a raw-data resource of the
-// program (vesket/platform/resources.h), "FILE://PATH" a file; any other source is
-// only remembered (a download worker, TDownLoadThread, exists but transfers
-// nothing). Schemes are recognised in any letter case; URL keeps the source as
-// written.
+// program (vesket/platform/resources.h), "FILE://PATH" a file, and a source the
+// installed picture store claims (vesket/platform/picturestore.h; Qt resources
+// such as ":/logo.png" on the Qt backend) a picture of that store, read as a
+// file is; any other source is only remembered (a download worker,
+// TDownLoadThread, exists but transfers nothing). Schemes are recognised in
+// any letter case; URL keeps the source as written.
 //
 // States (EmptyFlag, OlePicture):
 //   fresh             true,  none      construction
@@ -107,8 +109,12 @@ public:
   void LoadFromClipboardFormat(std::uint16_t, std::uintptr_t, std::uintptr_t) override {}
   void SaveToClipboardFormat(std::uint16_t &, std::uintptr_t &, std::uintptr_t &) const override {}
 
-  // Dispatch by scheme: RES://, FILE://, anything else.
+  // Dispatch by scheme: RES://, FILE://, the picture store's, anything else.
   void LoadFromURL(const std::string &source);
+  // Loads the picture source names in the installed picture store. As with a
+  // file, nothing raises: a picture the store lacks or that cannot be decoded
+  // leaves this one empty.
+  void LoadFromStore(const std::string &source);
   // Loads the raw-data resource name; a missing resource changes nothing. The
   // instance argument of the platform is the program itself here.
   void LoadFromResource(const std::string &name);
@@ -127,6 +133,10 @@ private:
   void WithPixels(const std::function<void(const TPixmap &)> &draw) const;
   bool FStretch = false;
 };
+
+// Whether the markup names a picture of the picture cache with source: any
+// source containing "://", and the sources the installed picture store claims.
+bool IsWebPictureSource(const std::string &source);
 
 // The download worker. Start creates it running for picture; it returns at
 // once from Execute, touches nothing of the picture and frees itself.

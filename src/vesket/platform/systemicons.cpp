@@ -38,6 +38,11 @@ std::shared_ptr<TSystemIcons> SystemIcons() {
   return Installed();
 }
 
+bool SystemIconsInstalled() {
+  std::lock_guard lock(IconsMutex());
+  return Installed() && !dynamic_cast<TNoSystemIcons *>(Installed().get());
+}
+
 std::shared_ptr<TSystemIcons> InstallSystemIcons(std::shared_ptr<TSystemIcons> icons) {
   std::lock_guard lock(IconsMutex());
   std::swap(Installed(), icons);

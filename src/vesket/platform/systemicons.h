@@ -43,6 +43,8 @@ public:
 // The installed service. When none is installed, a built-in stand-in answers:
 // two empty lists of 16 x 16 and 32 x 32, and icon number 0 for every name.
 std::shared_ptr<TSystemIcons> SystemIcons();
+// Whether a service is installed (not the stand-in).
+bool SystemIconsInstalled();
 // Installs icons (nullptr: back to the stand-in); returns the one before.
 std::shared_ptr<TSystemIcons> InstallSystemIcons(std::shared_ptr<TSystemIcons> icons);
 

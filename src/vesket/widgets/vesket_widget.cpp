@@ -1,27 +1,56 @@
 #include "vesket/widgets/vesket_widget.h"
 
+#include "vesket/platform/links.h"
+#include "vesket/platform/qt/qt_pictures.h"
+
+#include <QEvent>
+#include <QFontInfo>
 #include <QLayout>
+#include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vesket {
 
 namespace {
 // Width in which a text is laid out unwrapped for the size hint.
 constexpr int UnlimitedWidth = 1 << 20;
+
+TColor ColorOf(const QColor &c) {
+  return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
+}
+
+int IntSqrt(long long n) { return n <= 0 ? 0 : static_cast<int>(std::sqrt(static_cast<double>(n))); }
 } // namespace
 
 VesketWidget::VesketWidget(QWidget *parent)
     : TQtHost(parent), FWindow(std::make_unique<TWinControl>()), FVesket(std::make_unique<TVesket>()) {
+  EnsureQtPictureServices();
   setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
   FWindow->SetBounds(0, 0, width(), height());
+  // Tool tips show as on any widget: the label's hints are on.
+  FWindow->SetShowHint(true);
   FVesket->SetParent(FWindow.get());
   FVesket->SetBounds(0, 0, width(), height());
   // A change of the text or the frames may change the size the widget asks for.
   FVesket->HTMLText().OnChange = [this](TObject *sender) {
     FVesket->HTMLTextChanged(sender);
-    updateGeometry();
+    Remeasure();
+    std::string markup = FVesket->GetMarkupText();
+    if (markup != FLastMarkup) {
+      FLastMarkup = std::move(markup);
+      emit textChanged();
+    }
   };
+  // Links open on the release of the left button, and only when asked to.
+  FVesket->SetLinkHandler([](const std::string &) {});
+  // As a QLabel: no background of its own, the application's font and colours.
+  FVesket->SetTransparent(true);
+  FGivenURLColor = FVesket->URLColor();
+  SetFollowPalette(true);
+  ApplyFont();
+  ApplyPalette();
   Attach(*FVesket);
 }
 
@@ -31,19 +60,106 @@ VesketWidget::~VesketWidget() {
   FWindow.reset();
 }
 
-QSize VesketWidget::sizeHint() const {
+// Text -----------------------------------------------------------------------
+
+QString VesketWidget::text() const { return QString::fromStdString(FVesket->GetMarkupText()); }
+
+void VesketWidget::setText(const QString &text) {
+  std::string markup = text.toStdString();
+  if (markup == FVesket->GetMarkupText())
+    return;
+  // One line holding the whole markup, in one change.
+  TStringList &lines = FVesket->HTMLText();
+  lines.BeginUpdate();
+  lines.Clear();
+  if (!markup.empty())
+    lines.Add(std::move(markup));
+  lines.EndUpdate();
+}
+
+QString VesketWidget::plainText() const {
+  auto &v = const_cast<TVesket &>(*FVesket); // measuring changes no state anyone sees
+  TCanvas &canvas = v.Canvas();
+  if (!v.Painting())
+    canvas.Font().Assign(v.Font());
+  std::string hitHref, plain, focusedHref;
+  int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
+  TRect hitRect{};
+  v.RenderLabelText(canvas, v.GetMarkupText(), Rect(0, 0, UnlimitedWidth, 0), v.Images(), -1, -1, -1, -1,
+                    v.ShadowOffset(), false, true, false, false, true, v.Hover(), 1.0, v.URLColor(), v.HoverColor(),
+                    v.HoverFontColor(), v.ShadowColor(), hitHref, plain, focusedHref, extentX, extentY, linkCount,
+                    hitIndex, hitRect);
+  std::replace(plain.begin(), plain.end(), '\r', '\n');
+  return QString::fromStdString(plain);
+}
+
+// Size -----------------------------------------------------------------------
+
+QSize VesketWidget::SizeForWidth(int width) const {
   auto &self = const_cast<VesketWidget &>(*this); // measuring changes no state anyone sees
-  const TSize extent = self.FVesket->TextExtent(UnlimitedWidth);
   const int inset = FVesket->FrameInset();
+  const TSize extent = self.FVesket->TextExtent(width);
   // The engine starts each line one pixel inside the layout rectangle, and a
   // line fits only when it is narrower than the room it has: two pixels more
   // than the widest line.
   return {2 * inset + 2 + extent.cx, 2 * inset + extent.cy};
 }
 
-QSize VesketWidget::minimumSizeHint() const {
+void VesketWidget::Remeasure() {
+  FHint.reset();
+  FLeastHint.reset();
+  updateGeometry();
+}
+
+QSize VesketWidget::sizeHint() const {
+  if (FHint)
+    return *FHint;
+  // The width QLabel picks for word-wrapped rich text: laid out 80 "x" wide,
+  // then in the width that would give that area a 5:3 shape, and where the
+  // text is still taller than 3/5 of that width, in the width that would make
+  // it twice as wide as tall; never wider than the 80 "x". The hint is the
+  // widest line laid out there, and the height of the text in it.
+  auto &self = const_cast<VesketWidget &>(*this);
+  TCanvas &canvas = self.FVesket->Canvas();
+  canvas.Font().Assign(FVesket->Font());
   const int inset = FVesket->FrameInset();
-  return {2 * inset + 1, 2 * inset};
+  const int most = std::max(1, 80 * canvas.TextWidth("x"));
+  int room = most;
+  QSize size = SizeForWidth(room + 2 * inset);
+  if (size.width() - 2 * inset > 2) {
+    const long long height = size.height() - 2 * inset;
+    int wanted = IntSqrt(5 * height * room / 3);
+    room = std::min(wanted, most);
+    size = SizeForWidth(room + 2 * inset);
+    const long long taller = size.height() - 2 * inset;
+    if (3LL * wanted < 5 * taller) {
+      wanted = IntSqrt(2 * taller * room);
+      room = std::min(wanted, most);
+      size = SizeForWidth(room + 2 * inset);
+    }
+  }
+  FHint = size;
+  return size;
+}
+
+QSize VesketWidget::minimumSizeHint() const {
+  // As wide as the widest piece that cannot be broken, as tall as the text on
+  // one line, never taller than the size hint. A piece at least as wide as
+  // its line overflows it, so the narrowest width in which no line
+  // overflows is found by bisection: the text fits every width from there on.
+  if (FLeastHint)
+    return *FLeastHint;
+  const QSize oneLine = SizeForWidth(UnlimitedWidth);
+  int fits = std::max(1, oneLine.width()), overflows = 0;
+  while (fits - overflows > 1) {
+    const int middle = overflows + (fits - overflows) / 2;
+    if (SizeForWidth(middle).width() <= middle)
+      fits = middle;
+    else
+      overflows = middle;
+  }
+  FLeastHint = QSize(fits, std::min(oneLine.height(), sizeHint().height()));
+  return *FLeastHint;
 }
 
 int VesketWidget::heightForWidth(int width) const {
@@ -60,7 +176,12 @@ void VesketWidget::InvalidateRect(const TRect &r, bool erase) {
   if (inset != FMeasuredInset || font != FMeasuredFont) {
     FMeasuredInset = inset;
     FMeasuredFont = font;
-    updateGeometry();
+    Remeasure();
+  } else if (r == FVesket->ClientRect()) {
+    // Another property changed (images, shadow offset, ...): measure again
+    // when asked, the layout asks when it will.
+    FHint.reset();
+    FLeastHint.reset();
   }
 }
 
@@ -80,6 +201,142 @@ void VesketWidget::WidgetGeometryChanged() {
   FWindow->SetBounds(0, 0, width(), height());
   if (FVesket->Align() == alNone)
     FVesket->SetBounds(0, 0, width(), height());
+}
+
+// The application's look -----------------------------------------------------
+
+void VesketWidget::ApplyFont() {
+  const QFont f = font();
+  TFont label;
+  label.SetName(f.family().toStdString());
+  label.SetHeight(-std::max(1, QFontInfo(f).pixelSize()));
+  TFontStyles style = 0;
+  if (f.bold())
+    style |= fsBold;
+  if (f.italic())
+    style |= fsItalic;
+  if (f.underline())
+    style |= fsUnderline;
+  if (f.strikeOut())
+    style |= fsStrikeOut;
+  label.SetStyle(style);
+  // The window passes it on to the label while its ParentFont is true.
+  FWindow->SetFont(label);
+}
+
+void VesketWidget::ApplyPalette() {
+  // The link colour follows the palette until the caller sets another.
+  const TColor link = ColorOf(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Link));
+  if (FVesket->URLColor() == FGivenURLColor) {
+    FVesket->SetURLColor(link);
+    FGivenURLColor = link;
+  }
+  update();
+}
+
+QPalette VesketWidget::DevicePalette() const {
+  // System colours resolve from the group the widget is in; clWindowText,
+  // the colour of text the markup gives none, is the window text, as a
+  // QLabel's.
+  const QPalette own = palette();
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  QPalette p = own;
+  for (int role = 0; role < QPalette::NColorRoles; ++role)
+    p.setColor(QPalette::Active, static_cast<QPalette::ColorRole>(role),
+               own.color(group, static_cast<QPalette::ColorRole>(role)));
+  p.setColor(QPalette::Active, QPalette::Text, own.color(group, QPalette::WindowText));
+  return p;
+}
+
+void VesketWidget::changeEvent(QEvent *e) {
+  switch (e->type()) {
+  case QEvent::FontChange:
+    ApplyFont();
+    Remeasure();
+    break;
+  case QEvent::PaletteChange:
+  case QEvent::EnabledChange:
+    ApplyPalette();
+    break;
+  case QEvent::StyleChange:
+    Remeasure();
+    update();
+    break;
+  default:
+    break;
+  }
+  TQtHost::changeEvent(e);
+}
+
+// Links ------------------------------------------------------------------------
+
+std::string VesketWidget::AnchorAt(const QPoint &p, int &index) {
+  std::string anchor;
+  TRect rect{};
+  FVesket->GetAnchorAt(p.x(), p.y(), rect, anchor);
+  index = FVesket->HoverAnchorIndex();
+  return anchor;
+}
+
+void VesketWidget::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
+  FInteraction = flags;
+  CursorChanged(FVesket->Cursor());
+  if (!LinksByMouse() && !FHovered.isEmpty()) {
+    FHovered.clear();
+    emit linkHovered(QString());
+  }
+}
+
+void VesketWidget::CursorChanged(TCursor cursor) {
+  // Without links to the mouse, the hand never shows.
+  TQtHost::CursorChanged(cursor == crHandPoint && !LinksByMouse() ? crDefault : cursor);
+}
+
+void VesketWidget::mousePressEvent(QMouseEvent *e) {
+  FPressedAnchor.clear();
+  FPressedIndex = -1;
+  if (e->button() == Qt::LeftButton && LinksByMouse() && FVesket->Enabled())
+    FPressedAnchor = AnchorAt(e->position().toPoint(), FPressedIndex);
+  TQtHost::mousePressEvent(e);
+}
+
+void VesketWidget::mouseReleaseEvent(QMouseEvent *e) {
+  TQtHost::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton || FPressedAnchor.empty())
+    return;
+  const std::string pressed = std::move(FPressedAnchor);
+  const int pressedIndex = FPressedIndex;
+  FPressedAnchor.clear();
+  FPressedIndex = -1;
+  int index = -1;
+  if (!LinksByMouse() || AnchorAt(e->position().toPoint(), index) != pressed || index != pressedIndex)
+    return;
+  ActivateLink(pressed);
+}
+
+void VesketWidget::ActivateLink(const std::string &href) {
+  emit linkActivated(QString::fromStdString(href));
+  if (FOpenExternalLinks)
+    OpenLink(href);
+}
+
+void VesketWidget::mouseMoveEvent(QMouseEvent *e) {
+  TQtHost::mouseMoveEvent(e);
+  // The label shows the hand exactly while the mouse is over an anchor.
+  const QString hovered =
+      LinksByMouse() && FVesket->Cursor() == crHandPoint ? QString::fromStdString(FVesket->LastAnchor()) : QString();
+  if (hovered != FHovered) {
+    FHovered = hovered;
+    emit linkHovered(hovered);
+  }
+}
+
+void VesketWidget::leaveEvent(QEvent *e) {
+  TQtHost::leaveEvent(e);
+  if (!FHovered.isEmpty()) {
+    FHovered.clear();
+    emit linkHovered(QString());
+  }
 }
 
 } // namespace vesket

@@ -1,32 +1,71 @@
 #pragma once
-// VesketWidget: a QWidget that owns a TVesket, for Qt programs. The label
-// fills the widget; give it markup and properties through Vesket():
+// VesketWidget: a QWidget that owns a TVesket, for Qt programs, with the
+// conventions of a QLabel showing rich text:
 //
 //   auto *label = new vesket::VesketWidget(parent);
-//   label->Vesket().HTMLText().Add(R"(See <A href="https://example.com">the site</A>.)");
-//   label->Vesket().OnAnchorClick = [](vesket::TObject *, const std::string &href) { ... };
+//   label->setText(R"(See <A href="https://example.com">the site</A>.)");
+//   connect(label, &vesket::VesketWidget::linkActivated, [](const QString &href) { ... });
 //
-// In a Qt layout the widget asks for the size of its whole text: its size hint
-// is the width of the text laid out without wrapping (and that text's height),
-// and its height for a given width is the height of the text wrapped to it,
-// both measured (SizeOnly) with the label's font, frames included. The label
-// stands inside a parent window object of its own (ParentWindow()), whose
-// Color, Font and ShowHint it follows while its Parent* properties are true.
-// A change of the text, the font or the frames asks the layout again.
-// When the label sizes itself (AutoSizing), the widget follows: it resizes
-// itself when no layout manages it, and otherwise asks its layout again.
+// Text. The text property is the markup (UTF-8 inside); setting it replaces
+// the label's HTMLText lines, and every change of those lines, through either
+// API, emits textChanged.
+//
+// Links. linkHovered(href) when the mouse enters an anchor of another href,
+// linkHovered("") when it leaves the anchors; linkActivated(href) when the left
+// button is released over the anchor it was pressed on (other buttons, and a
+// press dragged off its anchor, activate nothing). The widget opens nothing
+// itself unless openExternalLinks is true: then an activated link opens
+// through the program's opener under its scheme policy
+// (vesket/platform/links.h). A press never opens a link, whatever the button:
+// the widget sets the label's link handler (TVesket::SetLinkHandler). Without
+// Qt::LinksAccessibleByMouse in textInteractionFlags the mouse neither
+// activates nor hovers links.
+//
+// The application's look. The label takes the widget's font (the
+// application's and the parent's, as any widget's) through its parent window
+// object (ParentWindow()) while its ParentFont is true, draws text the markup
+// gives no colour in the palette's WindowText colour and links in its Link
+// colour (the Disabled group's while the widget is disabled), and fills no
+// background (Transparent). What the caller sets through the label's own API
+// wins: SetFont, SetURLColor, SetTransparent(false). Other system colours of
+// the markup and the frames follow the palette too (TQtHost::SetFollowPalette).
+// A change of font, palette, enabled state or style repaints the label and
+// asks the layout again. setToolTip shows where the label shows no hint of its
+// own (the href over links with AnchorHint); leaving a link gives back the
+// cursor set with setCursor.
+//
+// Size. As a QLabel with word-wrapped rich text: sizeHint() picks a wrapped
+// width that keeps the text's shape near 5:3 (at most 80 "x" wide) and
+// shrinks to the widest line laid out in it; heightForWidth is the height of
+// the text wrapped to a width; minimumSizeHint() is as wide as the widest
+// piece that cannot be broken. All are measured (SizeOnly) with the label's
+// font, frames included. A change of the text, the font or the frames asks the
+// layout again. When the label sizes itself (AutoSizing), the widget follows:
+// it resizes itself when no layout manages it, and otherwise asks its layout
+// again.
+//
+// Pictures. Creating a widget installs the Qt picture services the program
+// has not installed itself (EnsureQtPictureServices in
+// vesket/platform/qt/qt_pictures.h): the decoder, the system icons, and Qt
+// resources as the source of ":/" and "qrc:" pictures.
 
 #include "vesket/control/vesket.h"
 #include "vesket/platform/qt/qt_host.h"
 #include "vesket/platform/wincontrol.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vesket {
 
 class VesketWidget : public TQtHost {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+  Q_PROPERTY(bool openExternalLinks READ openExternalLinks WRITE setOpenExternalLinks)
+  Q_PROPERTY(Qt::TextInteractionFlags textInteractionFlags READ textInteractionFlags WRITE setTextInteractionFlags)
 
 public:
   explicit VesketWidget(QWidget *parent = nullptr);
@@ -36,23 +75,69 @@ public:
   const TVesket &Vesket() const { return *FVesket; }
   TWinControl &ParentWindow() { return *FWindow; }
 
+  // The markup, and the text without it (entities decoded, line breaks as "\n").
+  QString text() const;
+  void setText(const QString &text);
+  QString plainText() const;
+
+  bool openExternalLinks() const { return FOpenExternalLinks; }
+  void setOpenExternalLinks(bool open) { FOpenExternalLinks = open; }
+  Qt::TextInteractionFlags textInteractionFlags() const { return FInteraction; }
+  void setTextInteractionFlags(Qt::TextInteractionFlags flags);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
   void InvalidateRect(const TRect &r, bool erase) override;
+  void CursorChanged(TCursor cursor) override;
+
+signals:
+  void linkActivated(const QString &link);
+  void linkHovered(const QString &link);
+  void textChanged();
 
 protected:
   void ApplyControlBounds() override;
   void WidgetGeometryChanged() override;
+  QPalette DevicePalette() const override;
+
+  void changeEvent(QEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void leaveEvent(QEvent *e) override;
 
 private:
+  // The widget's font and palette, given to the label where it follows them.
+  void ApplyFont();
+  void ApplyPalette();
+  bool LinksByMouse() const { return FInteraction.testFlag(Qt::LinksAccessibleByMouse); }
+  // The href of the anchor under p (empty off anchors) and its number.
+  std::string AnchorAt(const QPoint &p, int &index);
+  // Emits linkActivated, and opens the link when openExternalLinks is on.
+  void ActivateLink(const std::string &href);
+  // The extent of the text wrapped to a client width (frames included).
+  QSize SizeForWidth(int width) const;
+  // Forgets the measured hints and asks the layout again.
+  void Remeasure();
+
   std::unique_ptr<TWinControl> FWindow;
   std::unique_ptr<TVesket> FVesket;
   // What the size hint was last measured with, besides the text.
   int FMeasuredInset = -1;
   std::uint64_t FMeasuredFont = 0;
+  mutable std::optional<QSize> FHint, FLeastHint;
+
+  // Text and links.
+  std::string FLastMarkup;        // the markup textChanged was last emitted for
+  TColor FGivenURLColor = clNone; // the link colour the widget gave the label
+  bool FOpenExternalLinks = false;
+  Qt::TextInteractionFlags FInteraction = Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
+  std::string FPressedAnchor; // the anchor the left button went down on
+  int FPressedIndex = -1;
+  QString FHovered; // the href linkHovered last reported
 };
 
 } // namespace vesket

@@ -1,6 +1,7 @@
 #include "vesket/platform/qt/qt_device.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -121,6 +122,56 @@ TFontMetrics FaceMetrics(const QFont &font) {
   return m;
 }
 
+// The average ink of the rows of "l" and "I" drawn in font at MeasureSize
+// pixels: the width of their stems, in pixels.
+double StemWidth(QFont font) {
+  constexpr int MeasureSize = 16;
+  font.setPixelSize(MeasureSize);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  QImage image(4 * MeasureSize, 2 * MeasureSize, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    SetUpPainter(p);
+    p.setFont(font);
+    p.setPen(QColor(Qt::black));
+    p.drawText(QPoint(MeasureSize / 2, 3 * MeasureSize / 2), QStringLiteral("l I"));
+  }
+  double ink = 0;
+  int rows = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    double dark = 0;
+    for (int x = 0; x < image.width(); ++x)
+      dark += (255 - qGray(row[x])) / 255.0;
+    if (dark > 0.25) {
+      ink += dark;
+      ++rows;
+    }
+  }
+  return rows > 0 ? ink / rows : 0;
+}
+
+// Whether the bold of font's face is too thin to tell from its regular: its
+// stems less than a quarter wider. fonts-wine's Tahoma Bold draws stems as
+// wide as Tahoma's. Measured once per face (family and italic).
+bool BoldIsThin(const QFont &font) {
+  thread_local QHash<QString, bool> known;
+  const QString key = font.families().value(0) + (font.italic() ? QStringLiteral("/i") : QString());
+  const auto it = known.constFind(key);
+  if (it != known.constEnd())
+    return *it;
+  QFont regular = font;
+  regular.setBold(false);
+  QFont bold = font;
+  bold.setBold(true);
+  const double plain = StemWidth(regular);
+  const bool thin = StemWidth(bold) < 1.25 * plain;
+  known.insert(key, thin);
+  return thin;
+}
+
 // How QPainter::drawText decorates text of a font (underline, strike-out),
 // found by drawing decorated blanks once: the rows it fills, from the
 // baseline, over the columns floor(x) .. floor(x + advance) - 1 of a text at x.
@@ -143,6 +194,7 @@ struct TFontEntry {
   QFontMetrics Metrics{QFont()};
   TFontMetrics Cached;
   TDecoration Decoration;
+  bool Embolden = false; // bold, in a face whose bold is no bolder than its regular
   std::uint64_t LastUse = 0;
 };
 
@@ -388,6 +440,7 @@ TFontEntry &TTextCache::FindFont(const TFont &font) {
   entry->Font = f;
   entry->Metrics = QFontMetrics(f);
   entry->Cached = metrics;
+  entry->Embolden = (font.Style() & fsBold) != 0 && BoldIsThin(f);
   FLast = entry;
   return *entry;
 }
@@ -560,6 +613,7 @@ struct TQtDevice::TPending {
   bool Active = false;
   QRawFont Face;
   QColor Colour;
+  bool Embolden = false;
   std::uint64_t DecorationFont = 0; // the font entry whose decoration is drawn, or 0
   std::vector<std::pair<int, int>> Rows;
   QPoint Origin;
@@ -604,6 +658,8 @@ void TQtDevice::Flush() {
     run.setPositions(b.Positions);
     FPainter->setPen(b.Colour);
     FPainter->drawGlyphRun(b.Origin, run);
+    if (b.Embolden)
+      FPainter->drawGlyphRun(b.Origin + QPoint(1, 0), run);
   }
   if (b.DecorationFont != 0)
     for (const auto &span : b.Spans)
@@ -650,11 +706,19 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
   return word.Width;
 }
 
-void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin) {
+void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin, bool embolden) {
   DecodeInto(FText, run.Text);
   FPainter->setFont(font);
   FPainter->setPen(Color(run.Font->Color()));
   FPainter->drawText(origin, FText);
+  if (embolden) {
+    // The glyphs once more, not their underline or strike-out.
+    QFont glyphs = font;
+    glyphs.setUnderline(false);
+    glyphs.setStrikeOut(false);
+    FPainter->setFont(glyphs);
+    FPainter->drawText(origin + QPoint(1, 0), FText);
+  }
 }
 
 bool TQtDevice::PlainPainter() const {
@@ -692,7 +756,7 @@ void TQtDevice::DrawText(const TTextRun &run) {
     if (run.Background && w > 0)
       p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
     if (!run.Text.empty())
-      DrawDirect(run, e.Font, origin);
+      DrawDirect(run, e.Font, origin, e.Embolden);
     if (rotated)
       p.restore();
     return;
@@ -715,7 +779,7 @@ void TQtDevice::DrawText(const TTextRun &run) {
   }
   if (word.Shape != TWord::Glyphs || (decorated && !e.Decoration.Usable)) {
     Flush();
-    DrawDirect(run, e.Font, QPoint(left, baseline));
+    DrawDirect(run, e.Font, QPoint(left, baseline), e.Embolden);
     return;
   }
 
@@ -729,10 +793,11 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const QColor colour = Color(run.Font->Color());
   const std::uint64_t decoration = decorated ? e.Id : 0;
   const QPoint origin(left, baseline);
-  bool joins = b.Active && b.Face == word.Face && b.Colour == colour && b.DecorationFont == decoration;
+  bool joins = b.Active && b.Face == word.Face && b.Colour == colour && b.Embolden == e.Embolden &&
+               b.DecorationFont == decoration;
   if (joins && decorated) {
     joins = origin.y() == b.Origin.y(); // the decoration is drawn at the batch's baseline
-    const QRect ink = word.Ink.translated(origin);
+    const QRect ink = word.Ink.translated(origin).adjusted(0, 0, e.Embolden ? 1 : 0, 0);
     for (const auto &span : b.Spans)
       for (const auto &rows : b.Rows)
         if (ink.intersects(
@@ -744,6 +809,7 @@ void TQtDevice::DrawText(const TTextRun &run) {
     b.Active = true;
     b.Face = word.Face;
     b.Colour = colour;
+    b.Embolden = e.Embolden;
     b.DecorationFont = decoration;
     if (decorated)
       b.Rows = e.Decoration.Rows;

@@ -37,6 +37,13 @@
 // SetShapedText(false) draws every run with QPainter::drawText instead: the
 // reference the cached drawing is tested against.
 //
+// Bold. Where the bold of a face is not visibly bolder than its regular (its
+// stems, measured once per face by drawing "l I" in both, are less than a
+// quarter wider; fonts-wine's Tahoma Bold is such a face), bold text is
+// emboldened: its glyphs are drawn a second time one pixel to the right, in
+// batched and direct drawing alike. Widths stay those QFontMetrics gives the
+// bold font; the ink may reach one pixel further right.
+//
 // Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
 // baseline lies at Cell.Top + ascent. An opaque background fills the cell
 // first. A run with an escapement is turned counter-clockwise about the
@@ -125,7 +132,7 @@ private:
   // expects: the raster engine, no transformation, no smoothing of shapes,
   // plain opaque painting. Other painters get QPainter::drawText.
   bool PlainPainter() const;
-  void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin);
+  void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin, bool embolden);
 
   std::unique_ptr<QPainter> FOwnPainter;
   QPainter *FPainter = nullptr;

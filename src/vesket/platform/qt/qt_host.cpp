@@ -243,11 +243,15 @@ void TQtHost::InvalidateRect(const TRect &r, bool /*erase: Qt repaints what lies
 }
 
 void TQtHost::CursorChanged(TCursor cursor) {
+  FSettingCursor = true;
   Qt::CursorShape shape;
   if (ShapeOf(cursor, shape))
     setCursor(QCursor(shape));
+  else if (FOwnCursor)
+    setCursor(*FOwnCursor);
   else
     unsetCursor();
+  FSettingCursor = false;
 }
 
 void TQtHost::BoundsChanged() {
@@ -338,7 +342,7 @@ void TQtHost::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   TQtDevice device(painter);
   if (FFollowPalette)
-    device.FollowPalette(palette());
+    device.FollowPalette(DevicePalette());
   TCanvas canvas(device);
   FPainting = true;
   Guarded([&](TControl &control) { control.HostPaint(canvas); });
@@ -411,6 +415,13 @@ void TQtHost::moveEvent(QMoveEvent *) {
 }
 
 bool TQtHost::event(QEvent *e) {
+  if (e->type() == QEvent::CursorChange && !FSettingCursor) {
+    // The application set or unset the widget's cursor: the one to go back to.
+    if (testAttribute(Qt::WA_SetCursor))
+      FOwnCursor = cursor();
+    else
+      FOwnCursor.reset();
+  }
   if (e->type() == QEvent::ToolTip) {
     auto *help = static_cast<QHelpEvent *>(e);
     ShowHintFor(help->pos(), help->globalPos());
@@ -420,8 +431,15 @@ bool TQtHost::event(QEvent *e) {
 }
 
 void TQtHost::ShowHintFor(const QPoint &pos, const QPoint &globalPos) {
+  // Where the control has no hint to show, the widget's own tool tip shows.
+  auto ownToolTip = [&] {
+    if (toolTip().isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(globalPos, toolTip(), this);
+  };
   if (!FControl || !HintsOn(*FControl)) {
-    QToolTip::hideText();
+    ownToolTip();
     return;
   }
   THintInfo info;
@@ -434,7 +452,7 @@ void TQtHost::ShowHintFor(const QPoint &pos, const QPoint &globalPos) {
   int result = 1;
   Guarded([&](TControl &control) { result = control.HintShow(info); });
   if (result != 0 || info.HintStr.empty()) {
-    QToolTip::hideText();
+    ownToolTip();
     return;
   }
   const QString text = QString::fromUtf8(info.HintStr.c_str());

@@ -12,11 +12,15 @@
 // application's exception handling (Application().HandleException), which shows
 // its message once.
 //
+// Cursor: the control's cursor shape while it has one; crDefault gives back
+// the cursor the application set on the widget (setCursor), or the parent's.
+//
 // Hints: on a tooltip request the host fills a THintInfo with the control's
 // Hint and the cursor position, lets the control change it (HintShow), and
 // shows HintStr as a tooltip when the control's ShowHint is on, the result is
 // 0 and the text is not empty. A hint position set by the control is where the
-// tooltip's top-left corner goes.
+// tooltip's top-left corner goes. Where the control shows no hint, the
+// widget's own tool tip (setToolTip) shows, as on any widget.
 //
 // InstallQtServices() makes the application cancel hints through QToolTip and
 // show exception messages in a message box after the current event (on the
@@ -27,11 +31,14 @@
 #include "vesket/platform/control.h"
 #include "vesket/platform/host.h"
 
+#include <QCursor>
 #include <QImage>
+#include <QPalette>
 #include <QWidget>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -79,6 +86,9 @@ protected:
   virtual void ApplyControlBounds();
   // Tells the control the widget's new geometry (the base: SetBounds).
   virtual void WidgetGeometryChanged();
+  // The palette system colours resolve from while FollowPalette is on (the
+  // base: the widget's palette).
+  virtual QPalette DevicePalette() const { return palette(); }
   bool Syncing() const { return FSyncing; }
 
   bool event(QEvent *e) override;
@@ -103,7 +113,9 @@ private:
   bool FSyncing = false;
   bool FBoundsPending = false;
   bool FPressedLeft = false;
-  std::map<int, QTimer *> FTimers; // children of this widget
+  bool FSettingCursor = false;       // the cursor changes because the control asked
+  std::optional<QCursor> FOwnCursor; // the cursor the application set
+  std::map<int, QTimer *> FTimers;   // children of this widget
   int FNextTimer = 1;
   QImage FMeasureImage{1, 1, QImage::Format_ARGB32_Premultiplied};
   std::unique_ptr<TQtDevice> FMeasureDevice;
