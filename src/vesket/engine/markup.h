@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesket {
 
@@ -37,6 +38,9 @@ public:
     if (n > Size())
       n = Size();
     FPos += n;
+    FOrigin += n;
+    if (!FDeleted.empty())
+      PassDeleted(n);
     FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
     FGtFrom = FGtFrom > n ? FGtFrom - n : 0;
     if (FGroupAt != std::string_view::npos)
@@ -64,6 +68,22 @@ public:
   // Applies every owed rewrite and answers the whole remaining markup.
   std::string_view Settled();
 
+  // Where the remaining markup stands in the text last assigned, with the
+  // state of the rewrite, so that a markup holding the same text can be put
+  // back there (Restore) and read on exactly as this one reads on.
+  struct TPlace {
+    std::size_t Origin = 0; // offset in the assigned text
+    std::size_t HashFrom = 0, GroupAt = std::string_view::npos, GtFrom = 0, Owed = 0;
+    bool NoGt = false, NoHash = false;
+  };
+  // False when a rewrite has deleted characters in the remaining markup: it is
+  // then not the assigned text from some offset on.
+  bool Place(TPlace &place) const;
+  // Puts back a place of the text this markup was assigned. Rewrites made
+  // since change the text; Repair copies it back from the assigned text.
+  void Restore(const TPlace &place);
+  void Repair(std::string_view assigned);
+
 private:
   bool SettleOwed(std::size_t end);
   void Reset(); // the state of a markup not read yet
@@ -80,6 +100,15 @@ private:
   bool FNoGt = false;                            // no ">" after FHashFrom
   bool FNoHash = false;                          // no "<#" left
   std::size_t FOwed = 0;                         // rewrite steps taken but not applied yet
+  // Where the remaining markup came from: the offset in the assigned text of
+  // its first character, and the offsets in the remaining markup before which
+  // a rewrite deleted a character (one entry for each, never 0).
+  std::size_t FOrigin = 0;
+  std::vector<std::size_t> FDeleted;
+  void PassDeleted(std::size_t n);
+  // One past the last buffer position a rewrite changed since Restore.
+  std::size_t FChangedEnd = 0;
+  std::size_t FRestoredAt = 0;
 };
 
 } // namespace vesket
