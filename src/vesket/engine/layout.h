@@ -51,6 +51,7 @@ public:
   // starts the engine can be put back (tests and benchmarks). A probe runs
   // from the nearest such start at or before the first line it needs.
   bool Kept() const { return FValid; }
+  bool SameBounds(const TRect &bounds) const { return FKey.Bounds == bounds; }
   std::size_t LineCount() const { return FLines.size(); }
   std::size_t StartCount() const { return FStarts.size(); }
 

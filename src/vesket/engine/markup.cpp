@@ -61,25 +61,15 @@ void TMarkup::Reset() {
   FNoGt = false;
   FNoHash = false;
   FOwed = 0;
-  FOrigin = 0;
-  FDeleted.clear();
-}
-
-void TMarkup::PassDeleted(std::size_t n) {
-  std::size_t kept = 0;
-  for (const std::size_t p : FDeleted) {
-    if (p <= n)
-      ++FOrigin; // a deleted character now behind the front
-    else
-      FDeleted[kept++] = p - n;
-  }
-  FDeleted.resize(kept);
+  FConsumed = 0;
+  FDeleted = 0;
+  FDeletedAhead = 0;
 }
 
 bool TMarkup::Place(TPlace &place) const {
-  if (!FDeleted.empty())
+  if (FDeletedAhead != 0)
     return false;
-  place.Origin = FOrigin;
+  place.Origin = FConsumed + FDeleted;
   place.HashFrom = FHashFrom;
   place.GroupAt = FGroupAt;
   place.GtFrom = FGtFrom;
@@ -91,8 +81,9 @@ bool TMarkup::Place(TPlace &place) const {
 
 void TMarkup::Restore(const TPlace &place) {
   FPos = place.Origin;
-  FOrigin = place.Origin;
-  FDeleted.clear();
+  FConsumed = place.Origin;
+  FDeleted = 0;
+  FDeletedAhead = 0;
   FHashFrom = place.HashFrom;
   FGroupAt = place.GroupAt;
   FGtFrom = place.GtFrom;
@@ -125,22 +116,10 @@ void TMarkup::EraseAt(std::size_t offset) {
     FBuf.erase(at, 1);
   }
   // The characters after the deleted one move one place to the front.
-  for (std::size_t &p : FDeleted)
-    if (p > offset)
-      --p;
-  if (offset == 0)
-    ++FOrigin;
-  else
-    FDeleted.push_back(offset);
-  // An entry moved to 0 now lies behind the front.
-  std::size_t kept = 0;
-  for (const std::size_t p : FDeleted) {
-    if (p == 0)
-      ++FOrigin;
-    else
-      FDeleted[kept++] = p;
-  }
-  FDeleted.resize(kept);
+  ++FDeleted;
+  if (FDeletedAhead > offset)
+    --FDeletedAhead;
+  FDeletedAhead = std::max(FDeletedAhead, offset);
 }
 
 std::size_t TMarkup::NextGroup() {

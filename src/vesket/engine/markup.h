@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vesket {
 
@@ -38,9 +37,8 @@ public:
     if (n > Size())
       n = Size();
     FPos += n;
-    FOrigin += n;
-    if (!FDeleted.empty())
-      PassDeleted(n);
+    FConsumed += n;
+    FDeletedAhead = FDeletedAhead > n ? FDeletedAhead - n : 0;
     FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
     FGtFrom = FGtFrom > n ? FGtFrom - n : 0;
     if (FGroupAt != std::string_view::npos)
@@ -100,12 +98,12 @@ private:
   bool FNoGt = false;                            // no ">" after FHashFrom
   bool FNoHash = false;                          // no "<#" left
   std::size_t FOwed = 0;                         // rewrite steps taken but not applied yet
-  // Where the remaining markup came from: the offset in the assigned text of
-  // its first character, and the offsets in the remaining markup before which
-  // a rewrite deleted a character (one entry for each, never 0).
-  std::size_t FOrigin = 0;
-  std::vector<std::size_t> FDeleted;
-  void PassDeleted(std::size_t n);
+  // Where the remaining markup came from: the characters consumed and deleted
+  // since the text was assigned, and one past the last offset in the remaining
+  // markup before which a rewrite deleted a character, or 0 when every
+  // deletion lies behind its front (the remaining markup is then the assigned
+  // text from offset FConsumed + FDeleted on).
+  std::size_t FConsumed = 0, FDeleted = 0, FDeletedAhead = 0;
   // One past the last buffer position a rewrite changed since Restore.
   std::size_t FChangedEnd = 0;
   std::size_t FRestoredAt = 0;
