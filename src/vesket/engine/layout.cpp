@@ -13,7 +13,8 @@
 namespace vesket {
 
 bool TKeptLayout::TKey::operator==(const TKey &other) const {
-  return Device == other.Device && Bounds == other.Bounds && Font.SameAs(other.Font) && Images == other.Images &&
+  return Device == other.Device && Bounds == other.Bounds && Font.SameAs(other.Font) &&
+         ReferenceWidth == other.ReferenceWidth && ReferenceHeight == other.ReferenceHeight && Images == other.Images &&
          ImageCount == other.ImageCount && ImageWidth == other.ImageWidth && ImageHeight == other.ImageHeight &&
          Pictures == other.Pictures && PictureSizes == other.PictureSizes && ScaleImages == other.ScaleImages &&
          ImageScale == other.ImageScale;
@@ -24,6 +25,8 @@ TKeptLayout::TKey TKeptLayout::KeyOf(TCanvas &canvas, const TRect &bounds, const
   key.Device = &canvas.Device();
   key.Bounds = bounds;
   key.Font.Assign(canvas.Font());
+  key.ReferenceWidth = canvas.TextWidth("Wg");
+  key.ReferenceHeight = canvas.TextHeight("gh");
   key.Images = options.Images;
   if (options.Images) {
     key.ImageCount = options.Images->Count();

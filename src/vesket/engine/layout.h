@@ -91,6 +91,9 @@ private:
     const TDevice *Device = nullptr;
     TRect Bounds{};
     TFont Font;
+    // Measurements in the font, so that another device made where an old one
+    // stood is told apart when it measures differently.
+    int ReferenceWidth = 0, ReferenceHeight = 0;
     TImageList *Images = nullptr;
     int ImageCount = 0, ImageWidth = 0, ImageHeight = 0;
     TWebPictureCache *Pictures = nullptr;
