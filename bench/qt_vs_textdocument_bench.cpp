@@ -53,6 +53,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -241,9 +242,41 @@ public:
     Label.resize(w.Width, Label.heightForWidth(w.Width));
     Label.show();
     QApplication::processEvents(); // the first paints
+    Vesket.installEventFilter(&Counter);
+    // The moves go over link text: of the probe points where the label finds
+    // an anchor, the first on each anchor, so that every move enters another.
+    QImage image(8, 8, QImage::Format_RGB32);
+    TQtDevice device(image);
+    TCanvas canvas(device);
+    SetUpCanvas(canvas);
+    TWebPictureCache pictures;
+    TRenderOptions o = LabelOptions(pictures);
+    o.ProbeOnly = true;
+    std::vector<int> anchors;
+    for (const QPoint &point : w.Points) {
+      o.HitX = point.x();
+      o.HitY = point.y();
+      const TRenderResult r = Render(canvas, w.Markup, Rect(0, 0, w.Width, w.Height), o);
+      if (r.Result && std::find(anchors.begin(), anchors.end(), r.HitIndex) == anchors.end()) {
+        anchors.push_back(r.HitIndex);
+        Points.push_back(point);
+      }
+    }
+    if (Points.size() < 2)
+      Points = w.Points;
   }
 
-  void MoveVesket() { Move(Vesket, KV); }
+  // The move, then the repaint of what it invalidated, at once: the offscreen
+  // platform would deliver that repaint only on its next frame tick.
+  void MoveVesket() {
+    Move(Vesket, KV);
+    if (!Vesket.Dirty.isEmpty()) {
+      Vesket.repaint(Vesket.Dirty);
+      Vesket.Dirty = QRegion();
+    }
+  }
+  // Paint events the VesketWidget received since it was first painted.
+  int Paints() const { return Counter.Paints; }
   void MoveLabel() { Move(Label, KL); }
   // A repaint clipped to one anchor box in the middle of the text.
   void RepaintVesket() { Vesket.repaint(Box()); }
@@ -257,16 +290,35 @@ private:
   }
   QRect Box() const { return {W.Width / 3, W.Height / 2, 120, 15}; }
   void Move(QWidget &widget, std::size_t &k) {
-    const QPointF p = W.Points[k];
-    k = (k + 1) % W.Points.size();
+    const QPointF p = Points[k];
+    k = (k + 1) % Points.size();
     QMouseEvent move(QEvent::MouseMove, p, widget.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
-    QApplication::processEvents(); // the repaints the move asked for
   }
 
+  // Counts paint events, to show that a move with Hover on repaints.
+  struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+      Paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  };
+
+  // A VesketWidget that remembers what its label invalidates.
+  struct TBenchWidget : VesketWidget {
+    QRegion Dirty;
+    void InvalidateRect(const TRect &r, bool erase) override {
+      VesketWidget::InvalidateRect(r, erase);
+      Dirty += QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)).intersected(rect());
+    }
+  };
+
   const TWorkload &W;
-  VesketWidget Vesket;
+  TBenchWidget Vesket;
   QLabel Label;
+  TPaintCounter Counter;
+  std::vector<QPoint> Points;
   std::size_t KV = 0, KL = 0;
 };
 
@@ -469,6 +521,7 @@ void Register(const TWorkload &w, int repetitions) {
       TWidgetOps ops(*p, hover);
       Paired(
           s, nullptr, [&] { ops.MoveVesket(); }, [&] { ops.MoveLabel(); });
+      s.counters["paints_per_move"] = benchmark::Counter(ops.Paints(), benchmark::Counter::kAvgIterations);
     });
   add("Pair/" + w.Name + "/WidgetRepaintBox:LabelRepaintBox", [p](benchmark::State &s) {
     TWidgetOps ops(*p, true);
