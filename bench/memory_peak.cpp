@@ -1,7 +1,8 @@
 // Peak memory over 1 MB of markup: the mixed article grown to at least
 // 1,048,576 bytes, laid out at 600 pixels (SizeOnly), painted whole through a
 // 600 x 1000 image (lines below it are laid out and drawn off the image) and
-// probed at three points. The peak resident set (getrusage's ru_maxrss) is
+// probed at three points as the label probes: from a kept layout, which the
+// first probe makes and the two others read. The peak resident set (getrusage's ru_maxrss) is
 // printed after start-up (Qt, fonts) and after the work.
 //
 //   memory_peak                 Vesket on the Qt device
@@ -12,6 +13,7 @@
 #include "markup_corpus.h"
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/layout.h"
 #include "vesket/platform/qt/qt_device.h"
 #include "vesket/platform/qt/qt_fonts.h"
 
@@ -93,13 +95,16 @@ int main(int argc, char **argv) {
     const TRenderResult painted = Render(canvas, markup, Rect(0, 0, 600, extent));
     if (painted.ExtentY != extent)
       std::fprintf(stderr, "memory_peak: painting measured %d, sizing %d\n", painted.ExtentY, extent);
+    TKeptLayout kept;
+    TRenderResult probed;
     for (int y : {10, extent / 2, extent - 10}) {
       TRenderOptions probe;
       probe.ProbeOnly = true;
       probe.HitX = 300;
       probe.HitY = y;
-      Render(canvas, markup, Rect(0, 0, 600, extent), probe);
+      kept.Probe(canvas, markup, Rect(0, 0, 600, extent), probe, probed);
     }
+    std::printf("kept layout: %zu lines, %zu line starts\n", kept.LineCount(), kept.StartCount());
   }
   const long endKb = PeakKilobytes();
   const double mb = 1024.0;

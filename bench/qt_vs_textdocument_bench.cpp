@@ -14,6 +14,15 @@
 //                                            drawContents
 //   QTextDocument/<text>/Draw                drawContents, the layout made
 //   QTextDocument/<text>/AnchorAt            anchorAt at one of 100 points
+//   Vesket/<text>/KeptProbe    one mouse move as the label answers it: a probe
+//                              from the layout kept since the first probe, on
+//                              a device that lives as long as the label
+//   Widget/<text>/MoveHover{On,Off}  one mouse move sent to a VesketWidget as
+//                              tall as the text (probe, and with Hover on the
+//                              repaint of the anchors' boxes it asks for)
+//   QLabel/<text>/Move         the same move sent to a QLabel holding the HTML
+//   Widget/<text>/RepaintBox, QLabel/<text>/RepaintBox  a repaint clipped to
+//                              one anchor box in the middle of the text
 //   Pair/<text>/<Vesket op>:<QTextDocument op>  the two in turns within each
 //                              iteration: median CPU time of each and the
 //                              ratio, immune to the machine's drift between
@@ -28,18 +37,23 @@
 #include "markup_corpus.h"
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/layout.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/imagelist.h"
 #include "vesket/platform/qt/qt_decoder.h"
 #include "vesket/platform/qt/qt_device.h"
 #include "vesket/platform/qt/qt_fonts.h"
 #include "vesket/platform/resources.h"
+#include "vesket/widgets/vesket_widget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -47,6 +61,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -159,6 +174,23 @@ public:
     Run(o);
   }
 
+  // One mouse move as the label answers it: from the kept layout, laid out by
+  // the first probe, on a measuring device that lives as long as the label.
+  bool KeptProbe() {
+    if (!ProbeDevice) {
+      ProbeDevice = std::make_unique<TQtDevice>(ProbeImage);
+      ProbeCanvas = std::make_unique<TCanvas>(*ProbeDevice);
+      SetUpCanvas(*ProbeCanvas);
+    }
+    TRenderOptions o = LabelOptions(Pictures);
+    o.ProbeOnly = true;
+    o.HitX = W.Points[K].x();
+    o.HitY = W.Points[K].y();
+    K = (K + 1) % W.Points.size();
+    Kept.Probe(*ProbeCanvas, W.Markup, Rect(0, 0, W.Width, W.Height), o, KeptResult);
+    return KeptResult.HitIndex > 0;
+  }
+
 private:
   // A paint event's work: a painter on the image, a device and a canvas.
   TRenderResult Run(const TRenderOptions &o) {
@@ -174,6 +206,120 @@ private:
   QImage Image;
   TWebPictureCache Pictures;
   std::size_t K = 0;
+  QImage ProbeImage{8, 8, QImage::Format_RGB32};
+  std::unique_ptr<TQtDevice> ProbeDevice;
+  std::unique_ptr<TCanvas> ProbeCanvas;
+  TKeptLayout Kept;
+  TRenderResult KeptResult;
+};
+
+// The widgets on one workload: a VesketWidget and a QLabel with the HTML, each
+// as wide as the workload and as tall as its text, shown on the offscreen
+// platform; mouse moves go to both at the workload's probe points.
+class TWidgetOps {
+public:
+  TWidgetOps(const TWorkload &w, bool hover) : W(w) {
+    TFont font;
+    SetUpFont(font);
+    Vesket.Vesket().SetFont(font);
+    Vesket.Vesket().SetHover(hover);
+    Vesket.Vesket().SetURLColor(clBlue);
+    Vesket.Vesket().SetShadowOffset(1);
+    Vesket.Vesket().SetImages(&Images());
+    Vesket.Vesket().HTMLText().Add(w.Markup);
+    Vesket.resize(w.Width, Vesket.heightForWidth(w.Width));
+    Vesket.show();
+    QFont qfont("Tahoma");
+    qfont.setPixelSize(12);
+    Label.setFont(qfont);
+    Label.setTextFormat(Qt::RichText);
+    Label.setWordWrap(true);
+    Label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label.setContentsMargins(0, 0, 0, 0);
+    Label.setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    Label.setMouseTracking(true);
+    Label.setText(w.Html);
+    Label.resize(w.Width, Label.heightForWidth(w.Width));
+    Label.show();
+    QApplication::processEvents(); // the first paints
+    Vesket.installEventFilter(&Counter);
+    // The moves go over link text: of the probe points where the label finds
+    // an anchor, the first on each anchor, so that every move enters another.
+    QImage image(8, 8, QImage::Format_RGB32);
+    TQtDevice device(image);
+    TCanvas canvas(device);
+    SetUpCanvas(canvas);
+    TWebPictureCache pictures;
+    TRenderOptions o = LabelOptions(pictures);
+    o.ProbeOnly = true;
+    std::vector<int> anchors;
+    for (const QPoint &point : w.Points) {
+      o.HitX = point.x();
+      o.HitY = point.y();
+      const TRenderResult r = Render(canvas, w.Markup, Rect(0, 0, w.Width, w.Height), o);
+      if (r.Result && std::find(anchors.begin(), anchors.end(), r.HitIndex) == anchors.end()) {
+        anchors.push_back(r.HitIndex);
+        Points.push_back(point);
+      }
+    }
+    if (Points.size() < 2)
+      Points = w.Points;
+  }
+
+  // The move, then the repaint of what it invalidated, at once: the offscreen
+  // platform would deliver that repaint only on its next frame tick.
+  void MoveVesket() {
+    Move(Vesket, KV);
+    if (!Vesket.Dirty.isEmpty()) {
+      Vesket.repaint(Vesket.Dirty);
+      Vesket.Dirty = QRegion();
+    }
+  }
+  // Paint events the VesketWidget received since it was first painted.
+  int Paints() const { return Counter.Paints; }
+  void MoveLabel() { Move(Label, KL); }
+  // A repaint clipped to one anchor box in the middle of the text.
+  void RepaintVesket() { Vesket.repaint(Box()); }
+  void RepaintLabel() { Label.repaint(Box()); }
+
+private:
+  static void SetUpFont(TFont &font) {
+    font.SetName("Tahoma");
+    font.SetSize(9);
+    font.SetColor(clWindowText);
+  }
+  QRect Box() const { return {W.Width / 3, W.Height / 2, 120, 15}; }
+  void Move(QWidget &widget, std::size_t &k) {
+    const QPointF p = Points[k];
+    k = (k + 1) % Points.size();
+    QMouseEvent move(QEvent::MouseMove, p, widget.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+  }
+
+  // Counts paint events, to show that a move with Hover on repaints.
+  struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+      Paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  };
+
+  // A VesketWidget that remembers what its label invalidates.
+  struct TBenchWidget : VesketWidget {
+    QRegion Dirty;
+    void InvalidateRect(const TRect &r, bool erase) override {
+      VesketWidget::InvalidateRect(r, erase);
+      Dirty += QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)).intersected(rect());
+    }
+  };
+
+  const TWorkload &W;
+  TBenchWidget Vesket;
+  QLabel Label;
+  TPaintCounter Counter;
+  std::vector<QPoint> Points;
+  std::size_t KV = 0, KL = 0;
 };
 
 // The QTextDocument operations: a document laid out once for drawing and
@@ -335,6 +481,13 @@ void Register(const TWorkload &w, int repetitions) {
       hits += ops.AnchorAt();
     s.counters["hit_share"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
   });
+  add("Vesket/" + w.Name + "/KeptProbe", [p](benchmark::State &s) {
+    TVesketOps ops(*p);
+    int hits = 0;
+    for (auto _ : s)
+      hits += ops.KeptProbe();
+    s.counters["hit_share"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+  });
   // The same operations in turns, for the ratios.
   add("Pair/" + w.Name + "/Paint:Draw", [p](benchmark::State &s) {
     TVesketOps v(*p);
@@ -354,6 +507,50 @@ void Register(const TWorkload &w, int repetitions) {
     Paired(
         s, nullptr, [&] { v.Probe(); }, [&] { d.AnchorAt(); });
   });
+  add("Pair/" + w.Name + "/KeptProbe:AnchorAt", [p](benchmark::State &s) {
+    TVesketOps v(*p);
+    TDocumentOps d(*p);
+    v.KeptProbe(); // lays out
+    Paired(
+        s, nullptr, [&] { v.KeptProbe(); }, [&] { d.AnchorAt(); });
+  });
+  if (w.Name.rfind("article", 0) != 0 && w.Name.rfind("realistic", 0) != 0)
+    return;
+  for (const bool hover : {true, false})
+    add("Pair/" + w.Name + "/WidgetMoveHover" + (hover ? "On" : "Off") + ":LabelMove", [p, hover](benchmark::State &s) {
+      TWidgetOps ops(*p, hover);
+      Paired(
+          s, nullptr, [&] { ops.MoveVesket(); }, [&] { ops.MoveLabel(); });
+      s.counters["paints_per_move"] = benchmark::Counter(ops.Paints(), benchmark::Counter::kAvgIterations);
+    });
+  add("Pair/" + w.Name + "/WidgetRepaintBox:LabelRepaintBox", [p](benchmark::State &s) {
+    TWidgetOps ops(*p, true);
+    Paired(
+        s, nullptr, [&] { ops.RepaintVesket(); }, [&] { ops.RepaintLabel(); });
+  });
+}
+
+// name-longest:name-shortest in turns, for how an operation scales.
+void RegisterScaling(const std::string &name, const std::shared_ptr<const TWorkload> &longest,
+                     const std::shared_ptr<const TWorkload> &shortest, int repetitions,
+                     const std::function<bool(TVesketOps &)> &vesket, const std::function<bool(TDocumentOps &)> &qt) {
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [=](benchmark::State &s) {
+                                 if (vesket) {
+                                   TVesketOps a(*longest), b(*shortest);
+                                   vesket(a); // the kept layouts are made before timing
+                                   vesket(b);
+                                   Paired(
+                                       s, nullptr, [&] { vesket(a); }, [&] { vesket(b); }, "long_us", "short_us");
+                                 } else {
+                                   TDocumentOps a(*longest), b(*shortest);
+                                   Paired(
+                                       s, nullptr, [&] { qt(a); }, [&] { qt(b); }, "long_us", "short_us");
+                                 }
+                               })
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true);
 }
 
 } // namespace
@@ -361,7 +558,7 @@ void Register(const TWorkload &w, int repetitions) {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   RegisterStandardFonts();
   if (!FontFamilyAvailable("Tahoma")) {
     std::fprintf(stderr, "qt_vs_textdocument_bench: Tahoma is missing (install fonts-wine)\n");
@@ -380,11 +577,12 @@ int main(int argc, char **argv) {
     w.Points = ProbePoints(w.Width, w.Height);
     Register(w, repetitions);
   }
-  std::vector<std::shared_ptr<const TWorkload>> articles;
-  for (int words : {1000, 4000, 6000, 16000}) {
+  std::vector<std::shared_ptr<const TWorkload>> articles, realistic;
+  for (int words : {1000, 4000, 6000, 16000, -1000, -6000, -16000}) {
+    // Negative: the article with the realistic vocabulary.
     TWorkload w;
-    w.Name = "article-" + std::to_string(words);
-    w.Markup = bench::MixedArticle(words);
+    w.Name = (words > 0 ? "article-" : "realistic-") + std::to_string(std::abs(words));
+    w.Markup = words > 0 ? bench::MixedArticle(words) : bench::RealisticArticle(-words);
     w.Html = QString::fromStdString(bench::HtmlEquivalent(w.Markup));
     w.Width = ArticleWidth;
     const int vesketHeight = VesketExtentY(w.Markup, ArticleWidth);
@@ -394,7 +592,7 @@ int main(int argc, char **argv) {
     std::printf("%s: %zu bytes of markup, %lld bytes of HTML; height %d (Vesket), %d (QTextDocument)\n", w.Name.c_str(),
                 w.Markup.size(), static_cast<long long>(w.Html.toUtf8().size()), vesketHeight, documentHeight);
     Register(w, repetitions);
-    articles.push_back(std::make_shared<const TWorkload>(std::move(w)));
+    (words > 0 ? articles : realistic).push_back(std::make_shared<const TWorkload>(std::move(w)));
   }
   // Paint scaling: the longest article against the shortest, in turns.
   benchmark::RegisterBenchmark("Pair/scaling/Paint-16000:Paint-1000",
@@ -408,6 +606,12 @@ int main(int argc, char **argv) {
       ->Unit(benchmark::kMicrosecond)
       ->Repetitions(repetitions)
       ->ReportAggregatesOnly(true);
+  // Probe scaling, the realistic articles: the label's probe and anchorAt.
+  RegisterScaling(
+      "Pair/scaling/KeptProbe-16000:KeptProbe-1000", realistic.back(), realistic.front(), repetitions,
+      [](TVesketOps &v) { return v.KeptProbe(); }, nullptr);
+  RegisterScaling("Pair/scaling/AnchorAt-16000:AnchorAt-1000", realistic.back(), realistic.front(), repetitions,
+                  nullptr, [](TDocumentOps &d) { return d.AnchorAt(); });
   std::fflush(stdout);
 
   benchmark::Initialize(&argc, argv);

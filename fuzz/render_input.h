@@ -4,6 +4,7 @@
 // the test that replays kept inputs.
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/layout.h"
 #include "vesket/engine/state.h"
 #include "vesket/platform/fixed/fixed_device.h"
 
@@ -59,9 +60,25 @@ inline bool RunRenderInput(const std::uint8_t *data, std::size_t size) {
   // A probe leaves out lines far from the point; it must answer as probing
   // every line does.
   const TRenderResult full = RenderEveryLine(canvas, markup, Rect(0, 0, width, height), o);
-  return r.Result == full.Result && r.HitHref == full.HitHref && r.HitIndex == full.HitIndex &&
-         r.HitRect == full.HitRect && r.ExtentX == full.ExtentX && r.ExtentY == full.ExtentY &&
-         r.LinkCount == full.LinkCount && r.PlainText == full.PlainText && r.FocusedHref == full.FocusedHref;
+  auto same = [&full](const TRenderResult &a) {
+    return a.Result == full.Result && a.HitHref == full.HitHref && a.HitIndex == full.HitIndex &&
+           a.HitRect == full.HitRect && a.ExtentX == full.ExtentX && a.ExtentY == full.ExtentY &&
+           a.LinkCount == full.LinkCount && a.PlainText == full.PlainText && a.FocusedHref == full.FocusedHref;
+  };
+  if (!same(r))
+    return false;
+  // So must a probe from a kept layout, laid out by a probe elsewhere with
+  // other hover and focus options.
+  TKeptLayout kept;
+  TRenderOptions first = o;
+  first.HitX = hitY;
+  first.HitY = hitX;
+  first.HoverIndex = focused;
+  first.FocusedIndex = hover;
+  TRenderResult a, b;
+  kept.Probe(canvas, markup, Rect(0, 0, width, height), first, a);
+  kept.Probe(canvas, markup, Rect(0, 0, width, height), o, b);
+  return same(b) && canvas.SelectedFont() == 0 && canvas.RotatedFontsAlive() == 0;
 }
 
 } // namespace vesket::fuzz

@@ -2,6 +2,7 @@
 
 #include "vesket/engine/attributes.h"
 #include "vesket/engine/engine.h"
+#include "vesket/engine/layout.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/application.h"
 #include "vesket/platform/frame3d.h"
@@ -22,6 +23,8 @@ TColor BevelBottom(TPanelBevel bevel) { return bevel == bvLowered ? clBtnHighlig
 TVesket::TVesket(TComponent *AOwner) : TCustomLabel(AOwner) {
   FAutoSizing = false;
   FPictureCache = std::make_unique<TWebPictureCache>();
+  FKept[0] = std::make_unique<TKeptLayout>();
+  FKept[1] = std::make_unique<TKeptLayout>();
   FHTMLText = std::make_unique<TStringList>();
   FHTMLText->OnChange = [this](TObject *Sender) { HTMLTextChanged(Sender); };
   SetCaption("");
@@ -105,6 +108,7 @@ void TVesket::SetHoverFontColor(TColor value) {
 void TVesket::SetHTMLText(const TStringList *value) {
   if (value)
     FHTMLText->Assign(*value);
+  ForgetMarkupText();
   HTMLTextAssigned();
 }
 
@@ -169,9 +173,33 @@ std::string TVesket::GetMarkupText() const {
   return text;
 }
 
+void TVesket::ForgetMarkupText() {
+  FMarkupKept = false;
+  FMarkup.clear();
+  FMarkup.shrink_to_fit();
+  FKept[0]->Clear();
+  FKept[1]->Clear();
+}
+
+std::string TVesket::LendMarkupText() {
+  // Inside BeginUpdate and EndUpdate the lines may have changed unannounced.
+  if (!FMarkupKept || FMarkupLent || FHTMLText->UpdateCount() > 0) {
+    FMarkup = GetMarkupText();
+    FMarkupKept = FHTMLText->UpdateCount() == 0;
+    static std::uint64_t revisions = 0;
+    FMarkupRevision = ++revisions;
+  }
+  FMarkupLent = true;
+  std::string text = std::move(FMarkup);
+  FLentData = text.data();
+  FLentSize = text.size();
+  return text;
+}
+
 void TVesket::HTMLTextAssigned() { Invalidate(); }
 
 void TVesket::HTMLTextChanged(TObject *) {
+  ForgetMarkupText();
   FPictureCache->FreePictures();
   Invalidate();
   UpdateBlinkTimer();
@@ -188,11 +216,63 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
                               TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor,
                               std::string &HitHref, std::string &PlainText, std::string &FocusedHref, int &ExtentX,
                               int &ExtentY, int &LinkCount, int &HitIndex, TRect &HitRect) {
+  // The joined markup lent by LendMarkupText goes back after the call.
+  const bool lent = FMarkupLent && Text.data() == FLentData && Text.size() == FLentSize;
+  struct TGiveBack {
+    TVesket &V;
+    std::string &Text;
+    bool Lent;
+    ~TGiveBack() {
+      if (Lent) {
+        V.FMarkup = std::move(Text);
+        V.FMarkupLent = false;
+      }
+    }
+  } giveBack{*this, Text, lent};
+
   // A label never draws a focus rectangle, whatever it is asked.
-  return RenderMarkup(Canvas, Text, Bounds, Images, HitX, HitY, -1, HoverIndex, ShadowOffset, ProbeOnly, SizeOnly,
-                      ScaleImages, KeepColors, BlinkVisible, HoverOnly, ImageScale, URLColor, HoverColor,
-                      HoverFontColor, ShadowColor, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount,
-                      HitIndex, HitRect, FPictureCache.get());
+  if (!ProbeOnly || SizeOnly)
+    return RenderMarkup(Canvas, Text, Bounds, Images, HitX, HitY, -1, HoverIndex, ShadowOffset, ProbeOnly, SizeOnly,
+                        ScaleImages, KeepColors, BlinkVisible, HoverOnly, ImageScale, URLColor, HoverColor,
+                        HoverFontColor, ShadowColor, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount,
+                        HitIndex, HitRect, FPictureCache.get());
+
+  // A probe is answered from the layout kept for these bounds, or lays the
+  // text out into the layout used least recently.
+  int slot = FKeptLast;
+  if (!FKept[slot]->Kept() || !FKept[slot]->SameBounds(Bounds))
+    slot = FKept[1 - slot]->Kept() && FKept[1 - slot]->SameBounds(Bounds) ? 1 - slot : 1 - FKeptLast;
+  FKeptLast = slot;
+  TRenderOptions o;
+  o.Images = Images;
+  o.HitX = HitX;
+  o.HitY = HitY;
+  o.HoverIndex = HoverIndex;
+  o.ShadowOffset = ShadowOffset;
+  o.ProbeOnly = true;
+  o.ScaleImages = ScaleImages;
+  o.KeepColors = KeepColors;
+  o.BlinkVisible = BlinkVisible;
+  o.HoverOnly = HoverOnly;
+  o.ImageScale = ImageScale;
+  o.URLColor = URLColor;
+  o.HoverColor = HoverColor;
+  o.HoverFontColor = HoverFontColor;
+  o.ShadowColor = ShadowColor;
+  o.Pictures = FPictureCache.get();
+  o.HitHref = std::move(HitHref);
+  o.HitRect = HitRect;
+  TRenderResult r;
+  FKept[slot]->Probe(Canvas, Text, Bounds, o, r, lent ? FMarkupRevision : 0);
+  HitHref = std::move(r.HitHref);
+  PlainText = std::move(r.PlainText);
+  FocusedHref = std::move(r.FocusedHref);
+  ExtentX = r.ExtentX;
+  ExtentY = r.ExtentY;
+  LinkCount = r.LinkCount;
+  HitIndex = r.HitIndex;
+  HitRect = r.HitRect;
+  return r.Result;
 }
 
 // Blinking -------------------------------------------------------------------
@@ -263,15 +343,16 @@ TRect TVesket::LayoutRect() const {
   return EnlargeForAutoSizing(r);
 }
 
-void TVesket::ApplyVAlignment(TRect &R, const TRect &unshifted, const std::string &text, TPoint probe) {
+void TVesket::ApplyVAlignment(TRect &R, const TRect &unshifted, const std::string *text, TPoint probe) {
   if (FVAlignment != tvaCenter && FVAlignment != tvaBottom)
     return;
   std::string hitHref, plainText, focusedHref;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
   TRect hitRect{};
-  RenderLabelText(Canvas(), text, R, FImages, probe.X, probe.Y, -1, FHoverAnchorIndex, FShadowOffset, true, false,
-                  false, false, FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor,
-                  hitHref, plainText, focusedHref, extentX, extentY, linkCount, hitIndex, hitRect);
+  RenderLabelText(Canvas(), text ? *text : LendMarkupText(), R, FImages, probe.X, probe.Y, -1, FHoverAnchorIndex,
+                  FShadowOffset, true, false, false, false, FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor,
+                  FHoverFontColor, FShadowColor, hitHref, plainText, focusedHref, extentX, extentY, linkCount, hitIndex,
+                  hitRect);
   if (extentY >= Height())
     return;
   // The offset is taken in the rectangle before the AutoSizing enlargement, so
@@ -282,7 +363,9 @@ void TVesket::ApplyVAlignment(TRect &R, const TRect &unshifted, const std::strin
     R.Top = WrapSub(unshifted.Bottom, extentY);
 }
 
-TRect TVesket::AlignedLayoutRect(const std::string &text, TPoint probe) {
+TRect TVesket::AlignedLayoutRect(const std::string &text, TPoint probe) { return AlignedLayoutRect(&text, probe); }
+
+TRect TVesket::AlignedLayoutRect(const std::string *text, TPoint probe) {
   TRect unshifted = ClientRect();
   const int inset = FrameInset();
   InflateRect(unshifted, -inset, -inset);
@@ -301,7 +384,7 @@ TSize TVesket::TextExtent(int width) {
   std::string hitHref, plainText, focusedHref;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
   TRect hitRect{};
-  RenderLabelText(canvas, GetMarkupText(), r, FImages, -1, -1, -1, -1, FShadowOffset, false, true, false, false,
+  RenderLabelText(canvas, LendMarkupText(), r, FImages, -1, -1, -1, -1, FShadowOffset, false, true, false, false,
                   FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor, hitHref, plainText,
                   focusedHref, extentX, extentY, linkCount, hitIndex, hitRect);
   return {extentX, extentY};
@@ -328,19 +411,19 @@ void TVesket::Paint() {
     InflateRect(R, -FBevelWidth, -FBevelWidth);
   if (FBorderStyle == bsSingle) // 9
     InflateRect(R, -FBorderWidth, -FBorderWidth);
-  const std::string S = GetMarkupText(); // 10
-  canvas.Brush().SetColor(Color());      // 11
+  // 10: the joined markup, lent to each RenderLabelText call.
+  canvas.Brush().SetColor(Color()); // 11
   const TRect unshifted = R;
   R = EnlargeForAutoSizing(R);                  // 12
   const TPoint P = ScreenToClient(CursorPos()); // 13
-  ApplyVAlignment(R, unshifted, S, P);          // 14
+  ApplyVAlignment(R, unshifted, nullptr, P);    // 14
 
   std::string hitHref, plainText, focusedHref;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
   TRect hitRect{};
-  RenderLabelText(canvas, S, R, FImages, P.X, P.Y, -1, FHoverAnchorIndex, FShadowOffset, false, false, false, false,
-                  FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor, hitHref, plainText,
-                  focusedHref, extentX, extentY, linkCount, hitIndex, hitRect); // 15
+  RenderLabelText(canvas, LendMarkupText(), R, FImages, P.X, P.Y, -1, FHoverAnchorIndex, FShadowOffset, false, false,
+                  false, false, FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor,
+                  hitHref, plainText, focusedHref, extentX, extentY, linkCount, hitIndex, hitRect); // 15
 
   if (FAutoSizing) { // 16
     const TAlign align = Align();
@@ -359,14 +442,13 @@ void TVesket::GetAnchorAt(int X, int Y, TRect &AnchorRect, std::string &Anchor) 
   // Outside painting the canvas font is the control's font, as Paint leaves it.
   if (!Painting())
     canvas.Font().Assign(Font());
-  const std::string text = GetMarkupText();
-  const TRect bounds = AlignedLayoutRect(text, {X, Y});
+  const TRect bounds = AlignedLayoutRect(nullptr, {X, Y});
   std::string href;
   std::string plainText, focusedHref;
   int extentX = 0, extentY = 0, linkCount = 0;
-  if (RenderLabelText(canvas, text, bounds, FImages, X, Y, -1, -1, FShadowOffset, true, false, false, false, false,
-                      FHover, 1.0, clWhite, clNone, clNone, clNone, href, plainText, focusedHref, extentX, extentY,
-                      linkCount, FHoverAnchorIndex, AnchorRect))
+  if (RenderLabelText(canvas, LendMarkupText(), bounds, FImages, X, Y, -1, -1, FShadowOffset, true, false, false, false,
+                      false, FHover, 1.0, clWhite, clNone, clNone, clNone, href, plainText, focusedHref, extentX,
+                      extentY, linkCount, FHoverAnchorIndex, AnchorRect))
     Anchor = href;
 }
 

@@ -10,6 +10,7 @@
 #include "vesket/platform/stringlist.h"
 #include "vesket/platform/types.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 namespace vesket {
 
 class TImageList;
+class TKeptLayout;
 class TWebPictureCache;
 
 enum TVAlignment : unsigned char { tvaTop, tvaCenter, tvaBottom };
@@ -151,8 +153,17 @@ private:
   void BlinkTick();
   // Step 14 of painting: moves R.Top for tvaCenter and tvaBottom; unshifted
   // is R before the AutoSizing enlargement.
-  void ApplyVAlignment(TRect &R, const TRect &unshifted, const std::string &text, TPoint probe);
+  // text nullptr: the joined markup (LendMarkupText).
+  void ApplyVAlignment(TRect &R, const TRect &unshifted, const std::string *text, TPoint probe);
+  TRect AlignedLayoutRect(const std::string *text, TPoint probe);
   TRect EnlargeForAutoSizing(TRect R) const;
+  // The joined markup, built by GetMarkupText once after each change of
+  // HTMLText and kept. It is lent to RenderLabelText by moving it into the
+  // Text parameter: the inherited RenderLabelText gives it back, and knows by
+  // its storage that the text is the kept one, unchanged since
+  // FMarkupRevision (so the kept layouts need not compare it).
+  std::string LendMarkupText();
+  void ForgetMarkupText();
 
   // Fields in the documented order.
   std::string FLastAnchor;
@@ -182,6 +193,18 @@ private:
   int FBlinkTimer = 0;
   bool FBlinkVisible = true;
   TLinkHandler FLinkHandler;
+
+  // The joined markup and what its loan needs (LendMarkupText).
+  std::string FMarkup;
+  bool FMarkupKept = false;
+  bool FMarkupLent = false;
+  const char *FLentData = nullptr;
+  std::size_t FLentSize = 0;
+  std::uint64_t FMarkupRevision = 0;
+  // The layouts probes are answered from: one for the layout rectangle and
+  // one for the rectangle the vertical alignment measures in.
+  std::unique_ptr<TKeptLayout> FKept[2];
+  int FKeptLast = 0;
 };
 
 } // namespace vesket

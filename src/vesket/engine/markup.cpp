@@ -36,8 +36,10 @@ std::size_t TMarkup::Find(char c) const {
 }
 
 void TMarkup::Clear() {
-  FBuf.clear();
+  // The buffer stays as it is, so that a markup put back by Restore can be
+  // repaired and used again.
   Reset();
+  FPos = FBuf.size();
   FNoHash = true; // nothing left to rewrite
 }
 
@@ -59,6 +61,47 @@ void TMarkup::Reset() {
   FNoGt = false;
   FNoHash = false;
   FOwed = 0;
+  FConsumed = 0;
+  FDeleted = 0;
+  FDeletedAhead = 0;
+}
+
+bool TMarkup::Place(TPlace &place) const {
+  if (FDeletedAhead != 0)
+    return false;
+  place.Origin = FConsumed + FDeleted;
+  place.HashFrom = FHashFrom;
+  place.GroupAt = FGroupAt;
+  place.GtFrom = FGtFrom;
+  place.Owed = FOwed;
+  place.NoGt = FNoGt;
+  place.NoHash = FNoHash;
+  return true;
+}
+
+void TMarkup::Restore(const TPlace &place) {
+  FPos = place.Origin;
+  FConsumed = place.Origin;
+  FDeleted = 0;
+  FDeletedAhead = 0;
+  FHashFrom = place.HashFrom;
+  FGroupAt = place.GroupAt;
+  FGtFrom = place.GtFrom;
+  FOwed = place.Owed;
+  FNoGt = place.NoGt;
+  FNoHash = place.NoHash;
+  FChangedEnd = 0;
+  FRestoredAt = place.Origin;
+}
+
+void TMarkup::Repair(std::string_view assigned) {
+  if (FBuf.size() != assigned.size()) {
+    FBuf.resize(assigned.size());
+    FChangedEnd = assigned.size();
+  }
+  if (FChangedEnd > FRestoredAt)
+    std::memcpy(FBuf.data() + FRestoredAt, assigned.data() + FRestoredAt, FChangedEnd - FRestoredAt);
+  FChangedEnd = 0;
 }
 
 void TMarkup::EraseAt(std::size_t offset) {
@@ -67,9 +110,16 @@ void TMarkup::EraseAt(std::size_t offset) {
     // Nearer the front: shift the head one place right.
     std::memmove(FBuf.data() + FPos + 1, FBuf.data() + FPos, offset);
     ++FPos;
+    FChangedEnd = std::max(FChangedEnd, at + 1);
   } else {
+    FChangedEnd = std::max(FChangedEnd, FBuf.size());
     FBuf.erase(at, 1);
   }
+  // The characters after the deleted one move one place to the front.
+  ++FDeleted;
+  if (FDeletedAhead > offset)
+    --FDeletedAhead;
+  FDeletedAhead = std::max(FDeletedAhead, offset);
 }
 
 std::size_t TMarkup::NextGroup() {

@@ -37,6 +37,8 @@ public:
     if (n > Size())
       n = Size();
     FPos += n;
+    FConsumed += n;
+    FDeletedAhead = FDeletedAhead > n ? FDeletedAhead - n : 0;
     FHashFrom = FHashFrom > n ? FHashFrom - n : 0;
     FGtFrom = FGtFrom > n ? FGtFrom - n : 0;
     if (FGroupAt != std::string_view::npos)
@@ -64,6 +66,22 @@ public:
   // Applies every owed rewrite and answers the whole remaining markup.
   std::string_view Settled();
 
+  // Where the remaining markup stands in the text last assigned, with the
+  // state of the rewrite, so that a markup holding the same text can be put
+  // back there (Restore) and read on exactly as this one reads on.
+  struct TPlace {
+    std::size_t Origin = 0; // offset in the assigned text
+    std::size_t HashFrom = 0, GroupAt = std::string_view::npos, GtFrom = 0, Owed = 0;
+    bool NoGt = false, NoHash = false;
+  };
+  // False when a rewrite has deleted characters in the remaining markup: it is
+  // then not the assigned text from some offset on.
+  bool Place(TPlace &place) const;
+  // Puts back a place of the text this markup was assigned. Rewrites made
+  // since change the text; Repair copies it back from the assigned text.
+  void Restore(const TPlace &place);
+  void Repair(std::string_view assigned);
+
 private:
   bool SettleOwed(std::size_t end);
   void Reset(); // the state of a markup not read yet
@@ -80,6 +98,15 @@ private:
   bool FNoGt = false;                            // no ">" after FHashFrom
   bool FNoHash = false;                          // no "<#" left
   std::size_t FOwed = 0;                         // rewrite steps taken but not applied yet
+  // Where the remaining markup came from: the characters consumed and deleted
+  // since the text was assigned, and one past the last offset in the remaining
+  // markup before which a rewrite deleted a character, or 0 when every
+  // deletion lies behind its front (the remaining markup is then the assigned
+  // text from offset FConsumed + FDeleted on).
+  std::size_t FConsumed = 0, FDeleted = 0, FDeletedAhead = 0;
+  // One past the last buffer position a rewrite changed since Restore.
+  std::size_t FChangedEnd = 0;
+  std::size_t FRestoredAt = 0;
 };
 
 } // namespace vesket

@@ -2,6 +2,7 @@
 // drawing (or probing) pass per line, aligned by the paragraph alignment.
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/layout.h"
 #include "vesket/engine/state.h"
 #include "vesket/engine/tags.h"
 
@@ -41,12 +42,13 @@ bool ProbePassNeeded(TEngine &E, int LineWidth) {
   return bottom - h < E.HitY && E.HitY < bottom;
 }
 
-bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Text, TRect Bounds, TImageList *Images,
-                      int HitX, int HitY, int FocusedIndex, int HoverIndex, int ShadowOffset, bool ProbeOnly,
-                      bool SizeOnly, bool ScaleImages, bool KeepColors, bool BlinkVisible, bool HoverOnly,
-                      double ImageScale, TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor,
-                      std::string &HitHref, std::string &PlainText, std::string &FocusedHref, int &ExtentX,
-                      int &ExtentY, int &LinkCount, int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
+bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, const std::string &Text, TRect Bounds,
+                      TImageList *Images, int HitX, int HitY, int FocusedIndex, int HoverIndex, int ShadowOffset,
+                      bool ProbeOnly, bool SizeOnly, bool ScaleImages, bool KeepColors, bool BlinkVisible,
+                      bool HoverOnly, double ImageScale, TColor URLColor, TColor HoverColor, TColor HoverFontColor,
+                      TColor ShadowColor, std::string &HitHref, std::string &PlainText, std::string &FocusedHref,
+                      int &ExtentX, int &ExtentY, int &LinkCount, int &HitIndex, TRect &HitRect,
+                      TWebPictureCache *Pictures) {
   TEngine E(Canvas, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount, HitIndex, HitRect);
   E.ProbeShortcut = ProbeShortcut && ProbeOnly && !SizeOnly;
   E.Bounds = Bounds;
@@ -69,8 +71,9 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
   E.ShadowColor = ShadowColor;
   E.Pictures = Pictures;
 
-  // Entry.
-  E.Remaining.Assign(Text);
+  // Entry. A replay of a kept layout reads its copy of the text instead.
+  if (!Kept || Kept->Recording())
+    E.Remaining.Assign(Text);
   E.InAnchor = false;
   E.AnchorHref.clear();
   E.BaseFont.Assign(Canvas.Font());
@@ -98,6 +101,8 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
   HitIndex = -1;
   E.HitPending = false;
   Canvas.SetBkMode(TRANSPARENT);
+  if (Kept)
+    Kept->Begin(E);
 
   int LineWidth = 0, LineHeight = 0, SubDrop = 0, SupLift = 0, ImageLift = 0;
   bool LineHit = false;
@@ -106,6 +111,8 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
   TMarkup LineMarkup;
 
   while (!E.Remaining.Empty()) {
+    if (Kept && !Kept->LineStart(E))
+      break;
     Canvas.Font().Assign(E.MeasureFont);
     const bool inAnchor = E.InAnchor;
     anchorHref = E.AnchorHref; // keeps its storage from line to line
@@ -183,6 +190,8 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
       E.AnchorHref = anchorHref;
     }
 
+    if (Kept)
+      Kept->LineEnd(E, lineTotal, ImageLift);
     E.MeasureRect.Top = WrapAdd(E.MeasureRect.Top, lineTotal);
     ExtentY = SatAdd(ExtentY, lineTotal);
     if (E.MeasureRect.Top > E.MeasureRect.Bottom && !SizeOnly)
@@ -194,6 +203,8 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
   Canvas.Brush().SetColor(E.OriginalBrushColor);
   ReleaseRotations(E);
   Canvas.Font().Assign(E.BaseFont);
+  if (Kept)
+    Kept->Finish(E);
   return E.Result;
 }
 
@@ -202,7 +213,7 @@ TRenderResult RenderWith(bool probeShortcut, TCanvas &canvas, const std::string 
   TRenderResult r;
   r.HitHref = o.HitHref;
   r.HitRect = o.HitRect;
-  r.Result = RenderMarkupWith(probeShortcut, canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex,
+  r.Result = RenderMarkupWith(probeShortcut, nullptr, canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex,
                               o.HoverIndex, o.ShadowOffset, o.ProbeOnly, o.SizeOnly, o.ScaleImages, o.KeepColors,
                               o.BlinkVisible, o.HoverOnly, o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor,
                               o.ShadowColor, r.HitHref, r.PlainText, r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount,
@@ -218,10 +229,10 @@ bool RenderMarkup(TCanvas &Canvas, const std::string &Text, TRect Bounds, TImage
                   TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string &HitHref,
                   std::string &PlainText, std::string &FocusedHref, int &ExtentX, int &ExtentY, int &LinkCount,
                   int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
-  return RenderMarkupWith(true, Canvas, Text, Bounds, Images, HitX, HitY, FocusedIndex, HoverIndex, ShadowOffset,
-                          ProbeOnly, SizeOnly, ScaleImages, KeepColors, BlinkVisible, HoverOnly, ImageScale, URLColor,
-                          HoverColor, HoverFontColor, ShadowColor, HitHref, PlainText, FocusedHref, ExtentX, ExtentY,
-                          LinkCount, HitIndex, HitRect, Pictures);
+  return RenderMarkupWith(true, nullptr, Canvas, Text, Bounds, Images, HitX, HitY, FocusedIndex, HoverIndex,
+                          ShadowOffset, ProbeOnly, SizeOnly, ScaleImages, KeepColors, BlinkVisible, HoverOnly,
+                          ImageScale, URLColor, HoverColor, HoverFontColor, ShadowColor, HitHref, PlainText,
+                          FocusedHref, ExtentX, ExtentY, LinkCount, HitIndex, HitRect, Pictures);
 }
 
 TRenderResult Render(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &o) {
@@ -230,6 +241,17 @@ TRenderResult Render(TCanvas &canvas, const std::string &text, const TRect &boun
 
 TRenderResult RenderEveryLine(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &o) {
   return RenderWith(false, canvas, text, bounds, o);
+}
+
+void RenderWithRun(TLayoutRun &run, TCanvas &canvas, const std::string &text, const TRect &bounds,
+                   const TRenderOptions &o, TRenderResult &r) {
+  r.HitHref = o.HitHref;
+  r.HitRect = o.HitRect;
+  r.Result =
+      RenderMarkupWith(false, &run, canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex, o.HoverIndex,
+                       o.ShadowOffset, true, false, o.ScaleImages, o.KeepColors, o.BlinkVisible, o.HoverOnly,
+                       o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor, o.ShadowColor, r.HitHref, r.PlainText,
+                       r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount, r.HitIndex, r.HitRect, o.Pictures);
 }
 
 } // namespace vesket

@@ -227,6 +227,7 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
       E.LineTextBottom = L.PenRect.Bottom;
     L.LineWidth = SatAdd(L.LineWidth, w);
     if (L.RecordsHits() && E.InAnchor) {
+      NoteHitTest(E, L.PenRect.Top, L.PenRect.Bottom);
       const long long x = static_cast<long long>(L.HitX) - L.PenRect.Left;
       if (static_cast<long long>(L.LineWidth) - w <= x && x <= L.LineWidth) {
         L.LineHit = true;

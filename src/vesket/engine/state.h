@@ -14,6 +14,7 @@
 namespace vesket {
 
 class TImageList;
+class TLayoutRun;
 class TWebPictureCache;
 
 struct TEngine {
@@ -101,7 +102,21 @@ struct TEngine {
   // instead of testing its own LineWidth, which counts no text (blocks.cpp).
   std::vector<bool> IndentApplied;
   std::size_t IndentReplayed = 0;
+
+  // The heights (exclusive) the hit tests of the current line tested, and
+  // whether it made any: where a probe point can get an answer from the line.
+  bool HitTested = false;
+  long long HitBandTop = 0, HitBandBottom = 0;
 };
+
+// Notes a hit test of the second pass between heights top and bottom.
+inline void NoteHitTest(TEngine &E, int top, int bottom) {
+  E.HitTested = true;
+  if (top < E.HitBandTop)
+    E.HitBandTop = top;
+  if (bottom > E.HitBandBottom)
+    E.HitBandBottom = bottom;
+}
 
 // The line procedure's frame: its parameters and working values.
 struct TLine {
@@ -140,6 +155,11 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
 // The reference the shortcut is tested against.
 TRenderResult RenderEveryLine(TCanvas &canvas, const std::string &text, const TRect &bounds,
                               const TRenderOptions &options);
+
+// A probe (ProbeOnly, not SizeOnly, whatever options says) that records a kept
+// layout or replays from one, as run says; every line's second pass runs.
+void RenderWithRun(TLayoutRun &run, TCanvas &canvas, const std::string &text, const TRect &bounds,
+                   const TRenderOptions &options, TRenderResult &out);
 
 // The next raw word: the text before the first "<", or up to and including the
 // first blank, whichever comes first; all of it when it holds neither.

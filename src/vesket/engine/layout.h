@@ -1,0 +1,157 @@
+#pragma once
+// A kept layout: what one full probing pass over a markup learned, kept so that
+// later probes of the same text need not lay out every line again.
+//
+// For its inputs (the markup, the bounds, the canvas's device and font, the
+// image list and the pictures, and the options that change widths: ScaleImages
+// and ImageScale) it holds per line the line's top, height and drawing offset,
+// where the line starts in the markup and the engine state at that start, the
+// band of heights where the line's hit tests can succeed, and the call's global
+// outputs (extents, plain text, link count). A probe finds the lines whose band
+// holds the point, puts the engine back at the start of each and runs the two
+// passes of those lines only (and of the lines after them while a hit waits for
+// its closing tag). Every output is the one RenderMarkup gives.
+//
+// Hover, focus, blink and colours are no part of the inputs: they change no
+// width, and a probe reads none of the colours.
+
+#include "vesket/engine/engine.h"
+#include "vesket/engine/markup.h"
+#include "vesket/platform/canvas.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesket {
+
+class TDevice;
+class TImageList;
+class TWebPictureCache;
+struct TEngine;
+
+class TKeptLayout {
+public:
+  // RenderMarkup with ProbeOnly set (and SizeOnly clear), with the same outputs
+  // in out (out.HitHref and out.HitRect are the caller's values, kept where
+  // no hit writes them). Lays the text out first, by a full probing pass that
+  // also answers this probe, unless the kept layout was made for these inputs.
+  // textRevision, when not 0, names the text: a caller that gives a changed
+  // text a new number spares the comparison of the whole text with the kept
+  // one.
+  void Probe(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
+             TRenderResult &out, std::uint64_t textRevision = 0);
+
+  // Forgets the layout: for changes the inputs do not show, such as a picture
+  // loaded again in place.
+  void Clear();
+
+  // Whether a layout is kept, for how many lines, and at how many of their
+  // starts the engine can be put back (tests and benchmarks). A probe runs
+  // from the nearest such start at or before the first line it needs.
+  bool Kept() const { return FValid; }
+  bool SameBounds(const TRect &bounds) const { return FKey.Bounds == bounds; }
+  std::size_t LineCount() const { return FLines.size(); }
+  std::size_t StartCount() const { return FStarts.size(); }
+
+private:
+  friend class TLayoutRun;
+
+  // The engine state at a line's start: everything the line procedure reads
+  // that an earlier line may have changed.
+  struct TLineStart {
+    TMarkup::TPlace Place;
+    TFont MeasureFont, DrawFont;
+    TColor BrushColor = clNone;
+    TBrushStyle BrushStyle = bsSolid;
+    TPen Pen;
+    TBkMode BkMode = TRANSPARENT;
+    TColor SavedFontBrush = clNone, SavedParagraphBrush = clNone, SavedAnchorBrush = clNone,
+           SavedAnchorFontColor = clNone, SavedPenColor = clNone;
+    bool ParagraphFill = false, ShadowActive = false, InAnchor = false;
+    std::string AnchorHref;
+    TRect AnchorRect{}, FocusRect{};
+    int ListDepth = 0, Alignment = 0, LinkCount = 0, ImageWidth = 0, ImageHeight = 0;
+    TRect MeasureRect{}, DrawRect{};
+  };
+
+  struct TKeptLine {
+    int Top = 0, Height = 0, Left = 0; // the drawn line: top, full height, aligned left
+    // The heights, exclusive, where a hit test of the line can succeed;
+    // empty (Top >= Bottom) when the line has none.
+    long long BandTop = 0, BandBottom = 0;
+    // Index in FStarts of the state at the line's start, or -1 when it cannot
+    // be put back (a rotation carried into the line, or a "<#" rewrite that
+    // has already changed the markup ahead).
+    int Start = -1;
+  };
+
+  struct TKey {
+    const TDevice *Device = nullptr;
+    TRect Bounds{};
+    TFont Font;
+    // Measurements in the font, so that another device made where an old one
+    // stood is told apart when it measures differently.
+    int ReferenceWidth = 0, ReferenceHeight = 0;
+    TImageList *Images = nullptr;
+    int ImageCount = 0, ImageWidth = 0, ImageHeight = 0;
+    TWebPictureCache *Pictures = nullptr;
+    std::vector<long long> PictureSizes; // per picture: width, height, empty
+    bool ScaleImages = false;
+    double ImageScale = 1.0;
+    bool operator==(const TKey &other) const;
+  };
+  static TKey KeyOf(TCanvas &canvas, const TRect &bounds, const TRenderOptions &options);
+  bool SameText(const std::string &text, std::uint64_t textRevision) const;
+  // The lines to run for a probe at y, in order: those whose band holds y.
+  void Candidates(int y, std::vector<int> &out) const;
+
+  bool FValid = false;
+  TKey FKey;
+  std::string FText;
+  std::uint64_t FTextRevision = 0;
+  TMarkup FWork; // FText, put back at a line's start for each probe
+  std::vector<TKeptLine> FLines;
+  std::vector<TLineStart> FStarts;
+  // Whether the bands, in line order, have tops and bottoms that never
+  // decrease: the candidates of a point are then found by binary search.
+  bool FBandsOrdered = true;
+  std::vector<int> FBandLines; // the lines with a band, in order
+  // The outputs every probe shares, and the canvas as the full pass left it.
+  int ExtentX = 0, ExtentY = 0, LinkCount = 0;
+  std::string PlainText;
+  TPen FinalPen;
+  TBkMode FinalBkMode = TRANSPARENT;
+  std::vector<int> FCandidates; // reused by every probe
+};
+
+// The engine's view of a kept layout during one call (render.cpp calls these).
+class TLayoutRun {
+public:
+  // recording: the call is the full pass that makes the layout; otherwise it
+  // replays the lines a probe at HitY needs.
+  TLayoutRun(TKeptLayout &layout, bool recording) : FLayout(layout), FRecording(recording) {}
+
+  bool Recording() const { return FRecording; }
+  // After the call's entry: a replay puts the engine at its first line.
+  void Begin(TEngine &E);
+  // At the start of each line, before anything reads the state; false ends
+  // the call's lines (a replay with nothing more to run).
+  bool LineStart(TEngine &E);
+  // After the line's second pass; lineTotal is its full height.
+  void LineEnd(TEngine &E, int lineTotal, int imageLift);
+  // After the lines and the canvas's restoration.
+  void Finish(TEngine &E);
+
+private:
+  void PutBack(TEngine &E, int line);
+
+  TKeptLayout &FLayout;
+  bool FRecording;
+  int FLine = 0;         // the index of the line being laid out
+  std::size_t FNext = 0; // the next entry of the layout's candidates to reach
+  bool FStopped = false;
+};
+
+} // namespace vesket
