@@ -4,7 +4,9 @@
 #include "vesket/platform/qt/qt_host.h"
 #include "vesket/platform/resources.h"
 #include "vesket/platform/sysutils.h"
+#include "vesket/widgets/vesket_host.h"
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QFont>
 #include <QGuiApplication>
@@ -113,6 +115,9 @@ void TStatusBar::SetSimpleText(const std::string &value) {
     clearMessage();
   else
     showMessage(QString::fromStdString(value));
+  // A screen reader reads the message as the bar's name.
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 // TForm1 ----------------------------------------------------------------------
@@ -171,6 +176,11 @@ void TForm1::CreateControls() {
   mainlabel.OnAnchorEnter = [this](TObject *Sender, const std::string &Anchor) {
     mainlabelAnchorEnter(Sender, Anchor);
   };
+  // Activating a menu anchor (a click, Return on the focused anchor, a screen
+  // reader's Press) picks its feature as hovering it does.
+  mainlabel.OnAnchorClick = [this](TObject *Sender, const std::string &Anchor) {
+    mainlabelAnchorEnter(Sender, Anchor);
+  };
 
   sublabel.BeginLoading();
   sublabel.SetName("sublabel");
@@ -215,10 +225,11 @@ void TForm1::CreateControls() {
   const QImage icon = ApplicationIcon();
   if (!icon.isNull())
     FWindow->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-  TControl *controls[] = {&Label1, &mainlabel, &sublabel, &Label2};
-  for (std::size_t i = 0; i < FHosts.size(); ++i)
-    FHosts[i] = new TQtHost(*controls[i], FWindow.get()); // owned by the window
-  StatusBar1 = new TStatusBar(FWindow.get());             // owned by the window
+  // The labels with markup get hosts that give their links to the keyboard
+  // and to screen readers. All are owned by the window.
+  FHosts = {new TQtHost(Label1, FWindow.get()), new VesketHost(mainlabel, FWindow.get()),
+            new VesketHost(sublabel, FWindow.get()), new TQtHost(Label2, FWindow.get())};
+  StatusBar1 = new TStatusBar(FWindow.get()); // owned by the window
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setGeometry(0, 244, 380, 19);
   QFont statusFont(QString::fromStdString(Font().Name()));

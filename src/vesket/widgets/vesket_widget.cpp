@@ -12,7 +12,7 @@ constexpr int UnlimitedWidth = 1 << 20;
 } // namespace
 
 VesketWidget::VesketWidget(QWidget *parent)
-    : TQtHost(parent), FWindow(std::make_unique<TWinControl>()), FVesket(std::make_unique<TVesket>()) {
+    : VesketHost(parent), FWindow(std::make_unique<TWinControl>()), FVesket(std::make_unique<TVesket>()) {
   setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
   FWindow->SetBounds(0, 0, width(), height());
   FVesket->SetParent(FWindow.get());
@@ -22,7 +22,7 @@ VesketWidget::VesketWidget(QWidget *parent)
     FVesket->HTMLTextChanged(sender);
     updateGeometry();
   };
-  Attach(*FVesket);
+  AttachLabel(*FVesket);
 }
 
 VesketWidget::~VesketWidget() {
@@ -52,7 +52,7 @@ int VesketWidget::heightForWidth(int width) const {
 }
 
 void VesketWidget::InvalidateRect(const TRect &r, bool erase) {
-  TQtHost::InvalidateRect(r, erase);
+  VesketHost::InvalidateRect(r, erase);
   // Property setters repaint the whole label; those that change the font or
   // the frames change the size the text needs.
   const int inset = FVesket->FrameInset();

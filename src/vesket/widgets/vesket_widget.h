@@ -15,17 +15,20 @@
 // A change of the text, the font or the frames asks the layout again.
 // When the label sizes itself (AutoSizing), the widget follows: it resizes
 // itself when no layout manages it, and otherwise asks its layout again.
+//
+// Keyboard access to the links, the accessible interface and copying come
+// from VesketHost (vesket/widgets/vesket_host.h).
 
 #include "vesket/control/vesket.h"
-#include "vesket/platform/qt/qt_host.h"
 #include "vesket/platform/wincontrol.h"
+#include "vesket/widgets/vesket_host.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace vesket {
 
-class VesketWidget : public TQtHost {
+class VesketWidget : public VesketHost {
   Q_OBJECT
 
 public:
