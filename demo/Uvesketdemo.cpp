@@ -7,6 +7,7 @@
 #include "vesket/widgets/vesket_host.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QByteArray>
 #include <QFont>
 #include <QGuiApplication>
@@ -43,6 +44,14 @@ TFont MakeFont(const char *name, int height, TFontStyles style, TColor color) {
   font.SetStyle(style);
   font.SetColor(color);
   return font;
+}
+
+// The form's window is a window to assistive technology; a plain QWidget
+// would be an anonymous filler.
+QAccessibleInterface *FormWindowAccessible(const QString &, QObject *object) {
+  if (TheForm1 && object == &TheForm1->Window())
+    return new QAccessibleWidget(&TheForm1->Window(), QAccessible::Window);
+  return nullptr;
 }
 
 QImage DecodeResource(const char *name) {
@@ -127,6 +136,11 @@ TForm1::TForm1()
       FWindow(std::make_unique<QWidget>()) {
   CreateControls();
   TheForm1 = this;
+  static const bool accessible = [] {
+    QAccessible::installFactory(FormWindowAccessible);
+    return true;
+  }();
+  (void)accessible;
   FormCreate(this);
 }
 
