@@ -48,10 +48,39 @@ class Failure(Exception):
     pass
 
 
+# The accessibility events heard: (type, role of the source, its name, detail1).
+EVENTS = []
+
+
+def pump_events():
+    """Hands the events that arrived to the listener (they come through GLib's main loop)."""
+    if "gi.repository.GLib" in sys.modules:
+        context = sys.modules["gi.repository.GLib"].MainContext.default()
+        while context.iteration(False):
+            pass
+
+
+def listen(pyatspi):
+    def heard(event):
+        try:
+            EVENTS.append((event.type, event.source.getRoleName(), event.source.name, event.detail1))
+        except Exception:  # a source gone meanwhile
+            EVENTS.append((event.type, "", "", event.detail1))
+
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused",
+                                           "object:property-change:accessible-name")
+
+
+def heard_since(start, kind, role, name=None):
+    pump_events()
+    return [e for e in EVENTS[start:] if e[0].startswith(kind) and e[1] == role and (name is None or e[2] == name)]
+
+
 def wait_for(what, probe, timeout=TIMEOUT):
     """Calls probe until it returns something true; fails after timeout."""
     deadline = time.monotonic() + timeout
     while True:
+        pump_events()
         value = probe()
         if value:
             return value
@@ -216,6 +245,7 @@ def run(demo):
 
         import pyatspi  # connects to the accessibility bus: only once the registry runs
         desktop = pyatspi.Registry.getDesktop(0)
+        listen(pyatspi)
 
         bin_dir = os.path.join(scratch, "bin")
         os.mkdir(bin_dir)
@@ -295,7 +325,13 @@ def run(demo):
         wait_for("the hover text again", lambda: fresh(text).name.startswith(HOVER_TEXT))
         window_id = subprocess.run(xdotool + ["search", "--sync", "--name", "^Demo$"], env=env, check=True,
                                    capture_output=True, text=True, timeout=TIMEOUT).stdout.split()[0]
+        events_before_focus = len(EVENTS)
         subprocess.run(xdotool + ["windowfocus", "--sync", window_id], env=env, check=True, timeout=TIMEOUT)
+
+        def last_gained(since):
+            pump_events()
+            gained = [e for e in EVENTS[since:] if e[0].startswith("object:state-changed:focused") and e[3]]
+            return gained[-1][1:3] if gained else None
 
         def focused_menu_anchor():
             for i, link in enumerate(menu_links):
@@ -310,6 +346,11 @@ def run(demo):
         except Failure:
             previous = -1
         walked = [MENU[previous][0]] if previous >= 0 else []
+        if walked:
+            # A screen reader ends on the anchor, not on the label around it.
+            wait_for(f"a focus event of the link {walked[0]!r} as the last one",
+                     lambda: last_gained(events_before_focus) == ("link", walked[0]))
+        events_before_tab = len(EVENTS)
         for _ in range(len(MENU) + 1):
             if walked and walked[-1] == "Anchors":
                 break
@@ -320,8 +361,20 @@ def run(demo):
         check(walked == [name for name, _ in MENU[:len(walked)]] and walked[-1] == "Anchors",
               f"Tab went through {walked}, not the menu's anchors in order up to \"Anchors\"")
         check(fresh(text).name.startswith(HOVER_TEXT), "the text changed before Return")
+        # A screen reader hears of each anchor the keyboard moved to.
+        for name in walked[1:]:
+            wait_for(f"the focus event of the menu anchor {name!r}",
+                     lambda: [e for e in heard_since(events_before_tab, "object:state-changed:focused", "link", name)
+                              if e[3] == 1])
+        check(last_gained(events_before_tab) == ("link", "Anchors"),
+              f"the last object a screen reader heard gain the focus is {last_gained(events_before_tab)}, "
+              "not the link \"Anchors\"")
+        events_before_return = len(EVENTS)
         subprocess.run(xdotool + ["key", "--window", window_id, "Return"], env=env, check=True)
         wait_for("the anchor text after Return on \"Anchors\"", lambda: fresh(text).name == ANCHOR_TEXT)
+        # ... and of the new text.
+        wait_for("the name change event of the demonstration text",
+                 lambda: heard_since(events_before_return, "object:property-change:accessible-name", "label"))
         print("demo_atspi: the window, its labels, links, actions, status bar and keyboard access are as expected")
     except Failure as e:
         print(f"demo_atspi: FAILED: {e}", file=sys.stderr)

@@ -235,7 +235,9 @@ void VesketHost::focusInEvent(QFocusEvent *e) {
   else if (FFocused >= count || (FFocused < 0 && e->reason() != Qt::MouseFocusReason))
     FFocused = count > 0 ? 0 : -1;
   ShowKeyboardAnchor();
-  NotifyFocusedAnchor();
+  // Qt announces the label's own focus after this handler; the anchor's
+  // focus comes after it, so that a screen reader ends on the anchor.
+  QTimer::singleShot(0, this, [this] { NotifyFocusedAnchor(); });
 }
 
 void VesketHost::focusOutEvent(QFocusEvent *e) {
