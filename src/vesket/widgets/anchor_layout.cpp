@@ -136,8 +136,10 @@ bool TAnchorPlace::Contains(TPoint p) const {
                      [&](const TRect &s) { return s.Left <= p.X && p.X < s.Right && s.Top <= p.Y && p.Y < s.Bottom; });
 }
 
-std::vector<TAnchorPlace> LayOutAnchors(TVesket &label) {
-  std::vector<TAnchorPlace> anchors;
+namespace {
+
+// Lays the anchors out in order until done(place) returns true.
+template <typename F> void ForEachAnchor(TVesket &label, F done) {
   TDevice &measure = label.Canvas().Device();
   const TRect bounds = OpenLayoutRect(label);
   TRecordingDevice counter(measure, label.ShadowOffset());
@@ -152,9 +154,26 @@ std::vector<TAnchorPlace> LayOutAnchors(TVesket &label) {
     place.Href = std::move(r.FocusedHref);
     place.Segments = std::move(device.Frames);
     place.Text = TextInside(device.Runs, place.Segments);
-    anchors.push_back(std::move(place));
+    if (done(std::move(place)))
+      return;
   }
+}
+
+} // namespace
+
+std::vector<TAnchorPlace> LayOutAnchors(TVesket &label) {
+  std::vector<TAnchorPlace> anchors;
+  ForEachAnchor(label, [&](TAnchorPlace &&place) {
+    anchors.push_back(std::move(place));
+    return false;
+  });
   return anchors;
+}
+
+bool HasAnchorWithHref(TVesket &label) {
+  bool found = false;
+  ForEachAnchor(label, [&](TAnchorPlace &&) { return found = true; });
+  return found;
 }
 
 std::string LabelPlainText(TVesket &label) {

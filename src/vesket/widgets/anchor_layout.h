@@ -36,6 +36,10 @@ struct TAnchorPlace {
 // host's measuring canvas). Not to be called while the label paints.
 std::vector<TAnchorPlace> LayOutAnchors(TVesket &label);
 
+// Whether LayOutAnchors would list an anchor; it lays the text out only up to
+// the first one.
+bool HasAnchorWithHref(TVesket &label);
+
 // The label's text without markup, entities decoded, line breaks as '\n', as
 // the engine's layout gives it.
 std::string LabelPlainText(TVesket &label);

@@ -114,9 +114,13 @@ void VesketHost::ShowKeyboardAnchor() {
   TVesket *l = label();
   if (!l)
     return;
-  const auto &list = anchors();
-  const bool shown = hasFocus() && FFocused >= 0 && FFocused < static_cast<int>(list.size());
-  l->SetKeyboardAnchor(shown ? list[static_cast<std::size_t>(FFocused)].Index : -1);
+  int index = -1;
+  if (hasFocus() && FFocused >= 0) { // only then are the anchors needed
+    const auto &list = anchors();
+    if (FFocused < static_cast<int>(list.size()))
+      index = list[static_cast<std::size_t>(FFocused)].Index;
+  }
+  l->SetKeyboardAnchor(index);
   update();
 }
 
@@ -143,6 +147,16 @@ QString VesketHost::plainText() const {
   if (!l || l->Painting())
     return FKnownText;
   return QString::fromStdString(LabelPlainText(*l));
+}
+
+bool VesketHost::HasLinks() const {
+  TVesket *l = label();
+  if (!l || l->Painting())
+    return !FAnchors.empty();
+  // The whole list when it is at hand, otherwise only as far as the first link.
+  if (FAnchorsValid && CurrentKey() == FAnchorsKey)
+    return !FAnchors.empty();
+  return HasAnchorWithHref(*l);
 }
 
 // Changes of the markup ---------------------------------------------------------
@@ -174,7 +188,7 @@ void VesketHost::MarkupChanged() {
   const QString oldText = FKnownText;
   FKnownText = plainText();
   // A new text has new anchors: a focused label starts again at the first.
-  FFocused = hasFocus() && !anchors().empty() ? 0 : -1;
+  FFocused = hasFocus() && HasLinks() ? 0 : -1;
   ShowKeyboardAnchor();
   UpdateFocusPolicy();
   if (FKnownText != oldText && QAccessible::isActive()) {
@@ -188,7 +202,7 @@ void VesketHost::MarkupChanged() {
 }
 
 void VesketHost::UpdateFocusPolicy() {
-  const bool links = !anchors().empty();
+  const bool links = HasLinks();
   Qt::FocusPolicy policy = Qt::NoFocus;
   if (links && (FFlags & Qt::LinksAccessibleByKeyboard))
     policy = Qt::StrongFocus;
@@ -210,8 +224,10 @@ bool VesketHost::event(QEvent *e) {
 
 void VesketHost::paintEvent(QPaintEvent *e) {
   TQtHost::paintEvent(e);
+  if (!hasFocus() || FFocused < 0)
+    return;
   const auto &list = anchors();
-  if (!hasFocus() || FFocused < 0 || FFocused >= static_cast<int>(list.size()))
+  if (FFocused >= static_cast<int>(list.size()))
     return;
   QPainter painter(this);
   QStyleOptionFocusRect option;

@@ -112,6 +112,8 @@ private:
   // accessibility events.
   void MarkupChanged();
   void UpdateFocusPolicy();
+  // Whether the label has an anchor with an href.
+  bool HasLinks() const;
   void ShowKeyboardAnchor();
   void NotifyFocusedAnchor();
 
