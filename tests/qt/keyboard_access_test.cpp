@@ -178,6 +178,21 @@ TEST_F(LabelWindow, AMouseClickMovesTheFocusToTheAnchor) {
   EXPECT_EQ(Label->focusedAnchor(), 1);
 }
 
+// As styles show focus frames: the focused anchor shows once the keyboard moved the focus.
+TEST_F(LabelWindow, TheFocusedAnchorShowsAfterAKeyboardMove) {
+  SetText(ThreeAnchors);
+  Label->setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(Label->focusedAnchor(), 0);
+  EXPECT_EQ(Label->Vesket().KeyboardAnchor(), -1);
+  const QImage quiet = Label->grab().toImage();
+  QTest::keyClick(Label, Qt::Key_Tab);
+  EXPECT_EQ(Label->focusedAnchor(), 1);
+  EXPECT_EQ(Label->Vesket().KeyboardAnchor(), 1);
+  EXPECT_NE(Label->grab().toImage(), quiet);
+  QTest::keyClick(Label, Qt::Key_Backtab);
+  EXPECT_EQ(Label->Vesket().KeyboardAnchor(), 0);
+}
+
 // The focus frame is drawn on each segment of the focused anchor and nowhere else.
 TEST_F(LabelWindow, TheFocusFrameSurroundsEachSegment) {
   SetText(ThreeAnchors);

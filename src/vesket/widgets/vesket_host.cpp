@@ -110,12 +110,16 @@ void VesketHost::setFocusedAnchor(int position) {
   NotifyFocusedAnchor();
 }
 
+bool VesketHost::KeyboardAnchorShown() const {
+  return hasFocus() && FFocused >= 0 && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void VesketHost::ShowKeyboardAnchor() {
   TVesket *l = label();
   if (!l)
     return;
   int index = -1;
-  if (hasFocus() && FFocused >= 0) { // only then are the anchors needed
+  if (KeyboardAnchorShown()) { // only then are the anchors needed
     const auto &list = anchors();
     if (FFocused < static_cast<int>(list.size()))
       index = list[static_cast<std::size_t>(FFocused)].Index;
@@ -224,16 +228,14 @@ bool VesketHost::event(QEvent *e) {
 
 void VesketHost::paintEvent(QPaintEvent *e) {
   TQtHost::paintEvent(e);
-  if (!hasFocus() || FFocused < 0)
+  if (!KeyboardAnchorShown())
     return;
   const auto &list = anchors();
   if (FFocused >= static_cast<int>(list.size()))
     return;
   QPainter painter(this);
   QStyleOptionFocusRect option;
-  option.initFrom(this);
-  // Styles that draw the frame only after a keyboard move ask for this state.
-  option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+  option.initFrom(this); // with State_HasFocus and State_KeyboardFocusChange
   option.backgroundColor = palette().color(backgroundRole());
   for (const TRect &segment : list[static_cast<std::size_t>(FFocused)].Segments) {
     option.rect = ToQRect(segment);
@@ -266,6 +268,8 @@ bool VesketHost::focusNextPrevChild(bool next) {
   if (hasFocus() && (FFlags & Qt::LinksAccessibleByKeyboard) && count > 0) {
     const int target = FFocused < 0 ? (next ? 0 : count - 1) : FFocused + (next ? 1 : -1);
     if (target >= 0 && target < count) {
+      // A move by the keyboard, as Qt notes one from widget to widget.
+      window()->setAttribute(Qt::WA_KeyboardFocusChange);
       setFocusedAnchor(target);
       return true;
     }

@@ -10,11 +10,14 @@
 // LinksAccessibleByMouse by click, and a label without links none. Tab and
 // Shift+Tab move the focus through the anchors in order and leave the label
 // after the last (before the first); entering by Tab focuses the first anchor,
-// by Shift+Tab the last. Return, Enter and Space activate the focused anchor
-// (activateAnchor). The focused anchor is drawn with the style's focus frame
-// (QStyle::PE_FrameFocusRect) around each of its segments and takes the label's
-// hover look while the mouse hovers no other; a mouse press on an anchor moves
-// the focus there. Without LinksAccessibleByMouse a press on an anchor does
+// by Shift+Tab the last, by other means (the window's activation, a screen
+// reader) the first when none was focused before. Return, Enter and Space
+// activate the focused anchor (activateAnchor). Once the focus moved by the
+// keyboard in the window (Qt::WA_KeyboardFocusChange, as styles decide about
+// focus frames), the focused anchor is drawn with the style's focus frame
+// (QStyle::PE_FrameFocusRect) around each of its segments and takes the
+// label's hover look while the mouse hovers no other. A mouse press on an
+// anchor moves the focus there. Without LinksAccessibleByMouse a press on an anchor does
 // not reach the label.
 //
 // The anchors, their segments, hrefs and texts come from the engine's layout
@@ -114,6 +117,9 @@ private:
   void UpdateFocusPolicy();
   // Whether the label has an anchor with an href.
   bool HasLinks() const;
+  // The focused anchor shows (focus frame, hover look) once the focus moved by
+  // the keyboard in this window, as the styles show focus frames.
+  bool KeyboardAnchorShown() const;
   void ShowKeyboardAnchor();
   void NotifyFocusedAnchor();
 
