@@ -77,7 +77,7 @@ TEST_F(LabelWindow, AnchorsAreTheEnginesSegments) {
   for (std::size_t i = 0; i < anchors.size(); ++i)
     for (const TRect &s : anchors[i].Segments) {
       const QPoint centre((s.Left + s.Right) / 2, (s.Top + s.Bottom) / 2);
-      EXPECT_EQ(Label->anchorAt(centre), static_cast<int>(i));
+      EXPECT_EQ(Label->anchorAt(centre), anchors[i].Index);
       TRect hit{};
       std::string href;
       Label->Vesket().GetAnchorAt(centre.x(), centre.y(), hit, href);
@@ -107,11 +107,32 @@ TEST_F(LabelWindow, TabAndShiftTabWalkTheAnchorsAndLeave) {
     if (steps[i].Widget == Label) {
       EXPECT_EQ(Label->focusedAnchor(), steps[i].Anchor);
       // The focused anchor takes the label's hover look.
-      EXPECT_EQ(Label->Vesket().KeyboardAnchor(), Label->anchors()[static_cast<std::size_t>(steps[i].Anchor)].Index);
+      EXPECT_EQ(Label->Vesket().KeyboardAnchor(), steps[i].Anchor);
     } else {
       EXPECT_EQ(Label->Vesket().KeyboardAnchor(), -1);
     }
   }
+}
+
+// An anchor without href is plain text to the keyboard and to screen readers,
+// as it is to the mouse; the others keep the engine's numbers.
+TEST_F(LabelWindow, AnAnchorWithoutHrefIsSkipped) {
+  SetText(R"(<A href="a">first</A> <A>bare</A> <A href="c">third</A>)");
+  Before->setFocus();
+  QTest::keyClick(Before, Qt::Key_Tab);
+  EXPECT_EQ(Label->focusedAnchor(), 0);
+  QTest::keyClick(Label, Qt::Key_Tab);
+  EXPECT_EQ(Label->focusedAnchor(), 2);
+  QTest::keyClick(Label, Qt::Key_Tab);
+  EXPECT_EQ(Focused(), After);
+  QAccessibleInterface *label = QAccessible::queryAccessibleInterface(Label);
+  ASSERT_EQ(label->childCount(), 2);
+  EXPECT_EQ(label->child(1)->text(QAccessible::Name), "third");
+  label->child(1)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+  EXPECT_EQ(Label->focusedAnchor(), 2);
+  EXPECT_EQ(label->focusChild(), label->child(1));
+  label->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(Clicked, std::vector<std::string>{"c"});
 }
 
 TEST_F(LabelWindow, TextInteractionFlagsDecideTheFocus) {
@@ -169,7 +190,7 @@ TEST_F(LabelWindow, ActivationKeysActivateTheFocusedAnchor) {
 TEST_F(LabelWindow, AMouseClickMovesTheFocusToTheAnchor) {
   SetText(ThreeAnchors);
   Before->setFocus();
-  const TRect &s = Label->anchors()[2].Segments[0];
+  const TRect &s = Label->anchor(2).Segments[0];
   QTest::mouseClick(Label, Qt::LeftButton, {}, QPoint((s.Left + s.Right) / 2, (s.Top + s.Bottom) / 2));
   EXPECT_EQ(Focused(), Label);
   EXPECT_EQ(Label->focusedAnchor(), 2);
@@ -203,7 +224,7 @@ TEST_F(LabelWindow, TheFocusFrameSurroundsEachSegment) {
   ASSERT_EQ(Label->focusedAnchor(), 1);
   const QImage focused = Label->grab().toImage();
   ASSERT_EQ(focused.size(), unfocused.size());
-  const auto &segments = Label->anchors()[1].Segments;
+  const auto &segments = Label->anchor(1).Segments;
   ASSERT_EQ(segments.size(), 2u);
   std::vector<int> changedOnOutline(segments.size(), 0);
   int changedElsewhere = 0;
@@ -315,7 +336,7 @@ TEST_F(LabelWindow, CopyThePlainTextOrALinksAddress) {
   EXPECT_EQ(clipboard->text(), plain);
 
   // The context menu: Copy everywhere, Copy Link Address over a link.
-  const TRect &s = Label->anchors()[1].Segments[1];
+  const TRect &s = Label->anchor(1).Segments[1];
   struct TCase {
     QPoint Pos;
     QString Second; // what the second action copies, if there is one

@@ -131,49 +131,61 @@ TRect TAnchorPlace::Bounds() const {
   return r;
 }
 
-bool TAnchorPlace::Contains(TPoint p) const {
-  return std::any_of(Segments.begin(), Segments.end(),
-                     [&](const TRect &s) { return s.Left <= p.X && p.X < s.Right && s.Top <= p.Y && p.Y < s.Bottom; });
+int CountAnchors(TVesket &label) {
+  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
+  return RecordLayout(label, device, OpenLayoutRect(label), -1).LinkCount;
 }
 
-namespace {
-
-// Lays the anchors out in order until done(place) returns true.
-template <typename F> void ForEachAnchor(TVesket &label, F done) {
-  TDevice &measure = label.Canvas().Device();
-  const TRect bounds = OpenLayoutRect(label);
-  TRecordingDevice counter(measure, label.ShadowOffset());
-  const int count = RecordLayout(label, counter, bounds, -1).LinkCount;
-  for (int i = 0; i < count; ++i) {
-    TRecordingDevice device(measure, label.ShadowOffset());
-    TRenderResult r = RecordLayout(label, device, bounds, i);
-    if (r.FocusedHref.empty())
-      continue;
-    TAnchorPlace place;
-    place.Index = i;
-    place.Href = std::move(r.FocusedHref);
-    place.Segments = std::move(device.Frames);
-    place.Text = TextInside(device.Runs, place.Segments);
-    if (done(std::move(place)))
-      return;
-  }
+TAnchorPlace LayOutAnchor(TVesket &label, int index) {
+  TAnchorPlace place;
+  place.Index = index;
+  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
+  TRenderResult r = RecordLayout(label, device, OpenLayoutRect(label), index);
+  if (r.FocusedHref.empty())
+    return place;
+  place.Href = std::move(r.FocusedHref);
+  place.Segments = std::move(device.Frames);
+  place.Text = TextInside(device.Runs, place.Segments);
+  return place;
 }
-
-} // namespace
 
 std::vector<TAnchorPlace> LayOutAnchors(TVesket &label) {
   std::vector<TAnchorPlace> anchors;
-  ForEachAnchor(label, [&](TAnchorPlace &&place) {
-    anchors.push_back(std::move(place));
-    return false;
-  });
+  const int count = CountAnchors(label);
+  for (int i = 0; i < count; ++i) {
+    TAnchorPlace place = LayOutAnchor(label, i);
+    if (!place.Href.empty())
+      anchors.push_back(std::move(place));
+  }
   return anchors;
 }
 
-bool HasAnchorWithHref(TVesket &label) {
-  bool found = false;
-  ForEachAnchor(label, [&](TAnchorPlace &&) { return found = true; });
-  return found;
+int AnchorAt(TVesket &label, TPoint p) {
+  label.Canvas().Font().Assign(label.Font());
+  const std::string text = label.GetMarkupText();
+  TCanvas canvas(label.Canvas().Device());
+  canvas.Font().Assign(label.Font());
+  TRenderOptions o = PaintOptions(label);
+  o.ProbeOnly = true;
+  o.HitX = p.X;
+  o.HitY = p.Y;
+  const TRenderResult r = Render(canvas, text, label.AlignedLayoutRect(text, p), o);
+  if (!r.Result || r.HitHref.empty())
+    return -1;
+  if (r.HitIndex >= 1)
+    return r.HitIndex - 1;
+  // An anchor that is never closed is hit without a number: it is the one
+  // whose segments hold the point.
+  const int count = CountAnchors(label);
+  for (int i = 0; i < count; ++i) {
+    const TAnchorPlace place = LayOutAnchor(label, i);
+    const bool inside = std::any_of(place.Segments.begin(), place.Segments.end(), [&](const TRect &s) {
+      return s.Left <= p.X && p.X < s.Right && s.Top <= p.Y && p.Y < s.Bottom;
+    });
+    if (inside && place.Href == r.HitHref)
+      return i;
+  }
+  return -1;
 }
 
 std::string LabelPlainText(TVesket &label) {

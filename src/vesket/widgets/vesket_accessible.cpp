@@ -14,8 +14,17 @@ namespace vesket {
 
 namespace {
 
-// One anchor of a label, by its position among the label's anchors. It stays
-// valid while the label lives and has that many anchors.
+// The position of the anchor index among the label's links, or -1.
+int LinkPosition(const VesketHost &host, int index) {
+  const auto &links = host.anchors();
+  for (std::size_t i = 0; i < links.size(); ++i)
+    if (links[i].Index == index)
+      return static_cast<int>(i);
+  return -1;
+}
+
+// One link of a label, by its position among the label's links. It stays
+// valid while the label lives and has that many links.
 class TAnchorAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
   TAnchorAccessible(VesketHost *host, int position) : FHost(host), FPosition(position) {}
@@ -32,7 +41,7 @@ public:
   QString text(QAccessible::Text t) const override {
     if (!isValid())
       return {};
-    const TAnchorPlace &anchor = FHost->anchors()[static_cast<std::size_t>(FPosition)];
+    const TAnchorPlace &anchor = Place();
     if (t == QAccessible::Name)
       return QString::fromStdString(anchor.Text);
     if (t == QAccessible::Description)
@@ -40,7 +49,7 @@ public:
     return {};
   }
   void setText(QAccessible::Text, const QString &) override {}
-  QRect rect() const override { return isValid() ? FHost->anchorScreenRect(FPosition) : QRect(); }
+  QRect rect() const override { return isValid() ? FHost->anchorScreenRect(Place().Index) : QRect(); }
   QAccessible::Role role() const override { return QAccessible::Link; }
   QAccessible::State state() const override {
     QAccessible::State s;
@@ -50,7 +59,7 @@ public:
     }
     s.linked = true;
     s.focusable = FHost->focusPolicy() != Qt::NoFocus;
-    s.focused = FHost->hasFocus() && FHost->focusedAnchor() == FPosition;
+    s.focused = FHost->hasFocus() && FHost->focusedAnchor() == Place().Index;
     s.invisible = !FHost->isVisible();
     s.disabled = !FHost->isEnabled();
     return s;
@@ -64,16 +73,19 @@ public:
   void doAction(const QString &name) override {
     if (!isValid())
       return;
+    const int index = Place().Index;
     if (name == pressAction()) {
-      FHost->activateAnchor(FPosition);
+      FHost->activateAnchor(index);
     } else if (name == setFocusAction()) {
       FHost->setFocus(Qt::OtherFocusReason);
-      FHost->setFocusedAnchor(FPosition);
+      FHost->setFocusedAnchor(index);
     }
   }
   QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
+  const TAnchorPlace &Place() const { return FHost->anchors()[static_cast<std::size_t>(FPosition)]; }
+
   QPointer<VesketHost> FHost;
   int FPosition;
 };
@@ -125,10 +137,10 @@ public:
     return -1;
   }
   QAccessibleInterface *childAt(int x, int y) const override {
-    return child(Host()->anchorAt(Host()->mapFromGlobal(QPoint(x, y))));
+    return child(LinkPosition(*Host(), Host()->anchorAt(Host()->mapFromGlobal(QPoint(x, y)))));
   }
   QAccessibleInterface *focusChild() const override {
-    return Host()->hasFocus() ? child(Host()->focusedAnchor()) : nullptr;
+    return Host()->hasFocus() ? child(LinkPosition(*Host(), Host()->focusedAnchor())) : nullptr;
   }
 
   // The text: read only, no selection, no caret of its own.

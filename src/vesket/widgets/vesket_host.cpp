@@ -67,45 +67,84 @@ VesketHost::TLayoutKey VesketHost::CurrentKey() const {
   return key;
 }
 
-const std::vector<TAnchorPlace> &VesketHost::anchors() const {
-  TVesket *l = label();
-  if (!l || l->Painting()) {
-    // Not while the label paints: its canvas is the painter's then.
-    if (!l)
-      FAnchors.clear();
-    return FAnchors;
-  }
+void VesketHost::CheckLayout() const {
   TLayoutKey key = CurrentKey();
-  if (!FAnchorsValid || !(key == FAnchorsKey)) {
-    FAnchors = LayOutAnchors(*l);
-    FAnchorsKey = std::move(key);
-    FAnchorsValid = true;
-  }
-  return FAnchors;
+  if (FLayoutValid && key == FLayoutKey)
+    return;
+  FLayoutKey = std::move(key);
+  FLayoutValid = true;
+  FAnchorCount = -1;
+  FPlaces.clear();
+  FLinks.clear();
+  FLinksValid = false;
 }
 
-int VesketHost::anchorAt(const QPoint &pos) const {
-  const auto &list = anchors();
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].Contains({pos.x(), pos.y()}))
-      return static_cast<int>(i);
+// The label's canvas is the painter's while it paints: nothing is laid out then,
+// and what was laid out before is what there is.
+int VesketHost::AnchorCount() const {
+  TVesket *l = label();
+  if (!l)
+    return 0;
+  if (!l->Painting()) {
+    CheckLayout();
+    if (FAnchorCount < 0)
+      FAnchorCount = CountAnchors(*l);
+  }
+  return std::max(FAnchorCount, 0);
+}
+
+const TAnchorPlace &VesketHost::anchor(int index) const {
+  static const TAnchorPlace none;
+  TVesket *l = label();
+  if (!l || index < 0 || index >= AnchorCount())
+    return none;
+  auto it = FPlaces.find(index);
+  if (it == FPlaces.end()) {
+    if (l->Painting())
+      return none;
+    it = FPlaces.emplace(index, LayOutAnchor(*l, index)).first;
+  }
+  return it->second;
+}
+
+const std::vector<TAnchorPlace> &VesketHost::anchors() const {
+  const int count = AnchorCount();
+  if (!FLinksValid && !(label() && label()->Painting())) {
+    FLinks.clear();
+    for (int i = 0; i < count; ++i)
+      if (!anchor(i).Href.empty())
+        FLinks.push_back(anchor(i));
+    FLinksValid = true;
+  }
+  return FLinks;
+}
+
+int VesketHost::NextLink(int index, int step) const {
+  const int count = AnchorCount();
+  for (int i = index + step; i >= 0 && i < count; i += step)
+    if (!anchor(i).Href.empty())
+      return i;
   return -1;
 }
 
-QRect VesketHost::anchorScreenRect(int position) const {
-  const auto &list = anchors();
-  if (position < 0 || position >= static_cast<int>(list.size()))
-    return {};
-  const QRect r = ToQRect(list[static_cast<std::size_t>(position)].Bounds());
-  return r.translated(mapToGlobal(QPoint(0, 0)));
+int VesketHost::anchorAt(const QPoint &pos) const {
+  TVesket *l = label();
+  return l && !l->Painting() ? AnchorAt(*l, {pos.x(), pos.y()}) : -1;
 }
 
-void VesketHost::setFocusedAnchor(int position) {
-  if (position < -1 || position >= static_cast<int>(anchors().size()))
-    position = -1;
-  if (position == FFocused)
+QRect VesketHost::anchorScreenRect(int index) const {
+  const TAnchorPlace &place = anchor(index);
+  if (place.Segments.empty())
+    return {};
+  return ToQRect(place.Bounds()).translated(mapToGlobal(QPoint(0, 0)));
+}
+
+void VesketHost::setFocusedAnchor(int index) {
+  if (anchor(index).Href.empty())
+    index = -1;
+  if (index == FFocused)
     return;
-  FFocused = position;
+  FFocused = index;
   ShowKeyboardAnchor();
   NotifyFocusedAnchor();
 }
@@ -118,32 +157,29 @@ void VesketHost::ShowKeyboardAnchor() {
   TVesket *l = label();
   if (!l)
     return;
-  int index = -1;
-  if (KeyboardAnchorShown()) { // only then are the anchors needed
-    const auto &list = anchors();
-    if (FFocused < static_cast<int>(list.size()))
-      index = list[static_cast<std::size_t>(FFocused)].Index;
-  }
-  l->SetKeyboardAnchor(index);
+  l->SetKeyboardAnchor(KeyboardAnchorShown() ? FFocused : -1);
   update();
 }
 
 void VesketHost::NotifyFocusedAnchor() {
   if (!hasFocus() || FFocused < 0 || !QAccessible::isActive())
     return;
-  QAccessibleEvent event(this, QAccessible::Focus);
-  event.setChild(FFocused);
-  QAccessible::updateAccessibility(&event);
+  // The accessible children are the links in order.
+  const auto &links = anchors();
+  for (std::size_t i = 0; i < links.size(); ++i)
+    if (links[i].Index == FFocused) {
+      QAccessibleEvent event(this, QAccessible::Focus);
+      event.setChild(static_cast<int>(i));
+      QAccessible::updateAccessibility(&event);
+    }
 }
 
-void VesketHost::activateAnchor(int position) {
+void VesketHost::activateAnchor(int index) {
   TVesket *l = label();
-  const auto &list = anchors();
-  if (!l || position < 0 || position >= static_cast<int>(list.size()))
-    return;
-  // The handler may change the text, and with it the list.
-  const std::string href = list[static_cast<std::size_t>(position)].Href;
-  l->AnchorClick(href);
+  // A copy: the handler may change the text, and with it the anchors.
+  const std::string href = anchor(index).Href;
+  if (l && !href.empty())
+    l->AnchorClick(href);
 }
 
 QString VesketHost::plainText() const {
@@ -151,16 +187,6 @@ QString VesketHost::plainText() const {
   if (!l || l->Painting())
     return FKnownText;
   return QString::fromStdString(LabelPlainText(*l));
-}
-
-bool VesketHost::HasLinks() const {
-  TVesket *l = label();
-  if (!l || l->Painting())
-    return !FAnchors.empty();
-  // The whole list when it is at hand, otherwise only as far as the first link.
-  if (FAnchorsValid && CurrentKey() == FAnchorsKey)
-    return !FAnchors.empty();
-  return HasAnchorWithHref(*l);
 }
 
 // Changes of the markup ---------------------------------------------------------
@@ -192,7 +218,7 @@ void VesketHost::MarkupChanged() {
   const QString oldText = FKnownText;
   FKnownText = plainText();
   // A new text has new anchors: a focused label starts again at the first.
-  FFocused = hasFocus() && HasLinks() ? 0 : -1;
+  FFocused = hasFocus() ? NextLink(-1, 1) : -1;
   ShowKeyboardAnchor();
   UpdateFocusPolicy();
   if (FKnownText != oldText && QAccessible::isActive()) {
@@ -206,7 +232,7 @@ void VesketHost::MarkupChanged() {
 }
 
 void VesketHost::UpdateFocusPolicy() {
-  const bool links = HasLinks();
+  const bool links = NextLink(-1, 1) >= 0;
   Qt::FocusPolicy policy = Qt::NoFocus;
   if (links && (FFlags & Qt::LinksAccessibleByKeyboard))
     policy = Qt::StrongFocus;
@@ -230,14 +256,12 @@ void VesketHost::paintEvent(QPaintEvent *e) {
   TQtHost::paintEvent(e);
   if (!KeyboardAnchorShown())
     return;
-  const auto &list = anchors();
-  if (FFocused >= static_cast<int>(list.size()))
-    return;
+  const TAnchorPlace &place = anchor(FFocused);
   QPainter painter(this);
   QStyleOptionFocusRect option;
   option.initFrom(this); // with State_HasFocus and State_KeyboardFocusChange
   option.backgroundColor = palette().color(backgroundRole());
-  for (const TRect &segment : list[static_cast<std::size_t>(FFocused)].Segments) {
+  for (const TRect &segment : place.Segments) {
     option.rect = ToQRect(segment);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
   }
@@ -245,13 +269,12 @@ void VesketHost::paintEvent(QPaintEvent *e) {
 
 void VesketHost::focusInEvent(QFocusEvent *e) {
   TQtHost::focusInEvent(e);
-  const int count = static_cast<int>(anchors().size());
   if (e->reason() == Qt::TabFocusReason)
-    FFocused = count > 0 ? 0 : -1;
+    FFocused = NextLink(-1, 1);
   else if (e->reason() == Qt::BacktabFocusReason)
-    FFocused = count - 1;
-  else if (FFocused >= count || (FFocused < 0 && e->reason() != Qt::MouseFocusReason))
-    FFocused = count > 0 ? 0 : -1;
+    FFocused = NextLink(AnchorCount(), -1);
+  else if (anchor(FFocused).Href.empty() && e->reason() != Qt::MouseFocusReason)
+    FFocused = NextLink(-1, 1);
   ShowKeyboardAnchor();
   // Qt announces the label's own focus after this handler; the anchor's
   // focus comes after it, so that a screen reader ends on the anchor.
@@ -264,10 +287,10 @@ void VesketHost::focusOutEvent(QFocusEvent *e) {
 }
 
 bool VesketHost::focusNextPrevChild(bool next) {
-  const int count = static_cast<int>(anchors().size());
-  if (hasFocus() && (FFlags & Qt::LinksAccessibleByKeyboard) && count > 0) {
-    const int target = FFocused < 0 ? (next ? 0 : count - 1) : FFocused + (next ? 1 : -1);
-    if (target >= 0 && target < count) {
+  if (hasFocus() && (FFlags & Qt::LinksAccessibleByKeyboard)) {
+    const int from = FFocused >= 0 ? FFocused : next ? -1 : AnchorCount();
+    const int target = NextLink(from, next ? 1 : -1);
+    if (target >= 0) {
       // A move by the keyboard, as Qt notes one from widget to widget.
       window()->setAttribute(Qt::WA_KeyboardFocusChange);
       setFocusedAnchor(target);
@@ -291,23 +314,22 @@ void VesketHost::keyPressEvent(QKeyEvent *e) {
 }
 
 void VesketHost::mousePressEvent(QMouseEvent *e) {
-  const int position = anchorAt(e->position().toPoint());
-  if (position >= 0 && !(FFlags & Qt::LinksAccessibleByMouse)) {
+  const int index = anchorAt(e->position().toPoint());
+  if (index >= 0 && !(FFlags & Qt::LinksAccessibleByMouse)) {
     e->ignore();
     return;
   }
-  if (position >= 0 && e->button() == Qt::LeftButton)
-    setFocusedAnchor(position);
+  if (index >= 0 && e->button() == Qt::LeftButton)
+    setFocusedAnchor(index);
   TQtHost::mousePressEvent(e);
 }
 
 void VesketHost::contextMenuEvent(QContextMenuEvent *e) {
   QPoint pos = e->pos();
   // From the keyboard the menu is about the focused anchor.
-  const auto &list = anchors();
-  if (e->reason() == QContextMenuEvent::Keyboard && hasFocus() && FFocused >= 0 &&
-      FFocused < static_cast<int>(list.size()) && !list[static_cast<std::size_t>(FFocused)].Segments.empty())
-    pos = ToQRect(list[static_cast<std::size_t>(FFocused)].Segments.front()).center();
+  const TAnchorPlace &focused = anchor(FFocused);
+  if (e->reason() == QContextMenuEvent::Keyboard && hasFocus() && !focused.Segments.empty())
+    pos = ToQRect(focused.Segments.front()).center();
   QMenu *menu = createStandardContextMenu(pos);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(e->globalPos());
@@ -318,9 +340,9 @@ QMenu *VesketHost::createStandardContextMenu(const QPoint &pos) {
   QAction *copy = menu->addAction(tr("&Copy"), this, [this] { QGuiApplication::clipboard()->setText(plainText()); });
   copy->setShortcut(QKeySequence::Copy);
   copy->setEnabled(!plainText().isEmpty());
-  const int position = anchorAt(pos);
-  if (position >= 0) {
-    const QString href = QString::fromStdString(anchors()[static_cast<std::size_t>(position)].Href);
+  const int index = anchorAt(pos);
+  if (index >= 0) {
+    const QString href = QString::fromStdString(anchor(index).Href);
     menu->addAction(tr("Copy &Link Address"), this, [href] { QGuiApplication::clipboard()->setText(href); });
   }
   return menu;

@@ -37,6 +37,7 @@
 
 #include <Qt>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,21 +62,29 @@ public:
   Qt::TextInteractionFlags textInteractionFlags() const { return FFlags; }
   void setTextInteractionFlags(Qt::TextInteractionFlags flags);
 
-  // The label's anchors as laid out now, in markup order.
+  // Anchors are named by their index among all the anchors the engine counts
+  // (TAnchorPlace::Index); only those with an href are links.
+  //
+  // The links as laid out now, in markup order: one layout for each anchor,
+  // for assistive technology. The keyboard and the mouse lay out only the
+  // anchors they reach.
   const std::vector<TAnchorPlace> &anchors() const;
-  // The anchor (a position in anchors()) the keyboard focus is on, or -1.
+  // One anchor as laid out now (no href and no segments when it has no href
+  // or does not exist).
+  const TAnchorPlace &anchor(int index) const;
+  // The anchor the keyboard focus is on, or -1.
   int focusedAnchor() const { return FFocused; }
-  // Moves the keyboard focus to an anchor (-1: none); it shows while the
-  // label has the focus.
-  void setFocusedAnchor(int position);
+  // Moves the keyboard focus to a link (-1, or an anchor without href: none);
+  // it shows while the label has the focus.
+  void setFocusedAnchor(int index);
   // Does what a left click on the anchor does. The base: the label's
   // AnchorClick (opening a link of a scheme the desktop opens, otherwise the
   // label's OnAnchorClick).
-  virtual void activateAnchor(int position);
-  // The anchor whose segments hold the point (widget coordinates), or -1.
+  virtual void activateAnchor(int index);
+  // The link under the point (widget coordinates) by the label's hit test, or -1.
   int anchorAt(const QPoint &pos) const;
   // An anchor's rectangle on the screen: the smallest one holding its segments.
-  QRect anchorScreenRect(int position) const;
+  QRect anchorScreenRect(int index) const;
 
   // The text without markup, entities decoded, line breaks as '\n'.
   QString plainText() const;
@@ -115,8 +124,12 @@ private:
   // accessibility events.
   void MarkupChanged();
   void UpdateFocusPolicy();
-  // Whether the label has an anchor with an href.
-  bool HasLinks() const;
+  // The next link after index in the direction step (+1 or -1), or -1;
+  // index may be -1 or the anchor count to start at an end.
+  int NextLink(int index, int step) const;
+  int AnchorCount() const;
+  // Empties the caches when the layout changed.
+  void CheckLayout() const;
   // The focused anchor shows (focus frame, hover look) once the focus moved by
   // the keyboard in this window, as the styles show focus frames.
   bool KeyboardAnchorShown() const;
@@ -129,9 +142,14 @@ private:
   std::string FKnownMarkup;
   QString FKnownText;
   bool FMarkupCheckPending = false;
-  mutable std::vector<TAnchorPlace> FAnchors;
-  mutable TLayoutKey FAnchorsKey;
-  mutable bool FAnchorsValid = false;
+  // The layout caches, valid for FLayoutKey: the anchor count (-1: not
+  // counted), the anchors laid out so far, the list of links once made.
+  mutable TLayoutKey FLayoutKey;
+  mutable bool FLayoutValid = false;
+  mutable int FAnchorCount = -1;
+  mutable std::map<int, TAnchorPlace> FPlaces;
+  mutable std::vector<TAnchorPlace> FLinks;
+  mutable bool FLinksValid = false;
 };
 
 } // namespace vesket
