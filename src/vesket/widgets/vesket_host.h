@@ -21,8 +21,9 @@
 // not reach the label.
 //
 // The anchors, their segments, hrefs and texts come from the engine's layout
-// (vesket/widgets/anchor_layout.h), measured again only when the markup, the
-// layout rectangle or the label's look changed.
+// (vesket/widgets/anchor_layout.h), one anchor at a time as the keyboard or
+// the mouse reaches it, kept until the markup, the layout rectangle or the
+// label's look changes.
 //
 // Copying. The context menu (createStandardContextMenu) offers "Copy", the
 // plain text, and over a link "Copy Link Address"; Ctrl+C (QKeySequence::Copy)
