@@ -149,17 +149,6 @@ TAnchorPlace LayOutAnchor(TVesket &label, int index) {
   return place;
 }
 
-std::vector<TAnchorPlace> LayOutAnchors(TVesket &label) {
-  std::vector<TAnchorPlace> anchors;
-  const int count = CountAnchors(label);
-  for (int i = 0; i < count; ++i) {
-    TAnchorPlace place = LayOutAnchor(label, i);
-    if (!place.Href.empty())
-      anchors.push_back(std::move(place));
-  }
-  return anchors;
-}
-
 int AnchorAt(TVesket &label, TPoint p) {
   label.Canvas().Font().Assign(label.Font());
   const std::string text = label.GetMarkupText();

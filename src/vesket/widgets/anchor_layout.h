@@ -9,9 +9,9 @@
 // its text.
 //
 // Anchors without an href (a bare <A>, and the other tags the engine counts as
-// anchors) are left out, as the mouse ignores them too. The layout is that of
+// anchors) are not links, as the mouse ignores them too. The layout is that of
 // the label's paint, except that it is not cut at the label's bottom: anchors
-// below the visible part are listed, with their rectangles below the label.
+// below the visible part are laid out, with their rectangles below the label.
 
 #include "vesket/platform/types.h"
 
@@ -40,8 +40,6 @@ int CountAnchors(TVesket &label);
 // Anchor index (counted from 0 among all the engine counts): one layout. Its
 // Href is empty, and it has no segments, when it has no href.
 TAnchorPlace LayOutAnchor(TVesket &label, int index);
-// The anchors with an href in markup order: a layout for each anchor.
-std::vector<TAnchorPlace> LayOutAnchors(TVesket &label);
 // The index of the anchor with an href under p (client coordinates) by the
 // engine's hit test, as the mouse finds anchors, or -1: one layout.
 int AnchorAt(TVesket &label, TPoint p);
