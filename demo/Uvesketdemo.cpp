@@ -4,7 +4,10 @@
 #include "vesket/platform/qt/qt_host.h"
 #include "vesket/platform/resources.h"
 #include "vesket/platform/sysutils.h"
+#include "vesket/widgets/vesket_host.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QByteArray>
 #include <QFont>
 #include <QGuiApplication>
@@ -41,6 +44,14 @@ TFont MakeFont(const char *name, int height, TFontStyles style, TColor color) {
   font.SetStyle(style);
   font.SetColor(color);
   return font;
+}
+
+// The form's window is a window to assistive technology; a plain QWidget
+// would be an anonymous filler.
+QAccessibleInterface *FormWindowAccessible(const QString &, QObject *object) {
+  if (TheForm1 && object == &TheForm1->Window())
+    return new QAccessibleWidget(&TheForm1->Window(), QAccessible::Window);
+  return nullptr;
 }
 
 QImage DecodeResource(const char *name) {
@@ -113,6 +124,9 @@ void TStatusBar::SetSimpleText(const std::string &value) {
     clearMessage();
   else
     showMessage(QString::fromStdString(value));
+  // A screen reader reads the message as the bar's name.
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 // TForm1 ----------------------------------------------------------------------
@@ -122,6 +136,11 @@ TForm1::TForm1()
       FWindow(std::make_unique<QWidget>()) {
   CreateControls();
   TheForm1 = this;
+  static const bool accessible = [] {
+    QAccessible::installFactory(FormWindowAccessible);
+    return true;
+  }();
+  (void)accessible;
   FormCreate(this);
 }
 
@@ -171,6 +190,11 @@ void TForm1::CreateControls() {
   mainlabel.OnAnchorEnter = [this](TObject *Sender, const std::string &Anchor) {
     mainlabelAnchorEnter(Sender, Anchor);
   };
+  // Activating a menu anchor (a click, Return on the focused anchor, a screen
+  // reader's Press) picks its feature as hovering it does.
+  mainlabel.OnAnchorClick = [this](TObject *Sender, const std::string &Anchor) {
+    mainlabelAnchorEnter(Sender, Anchor);
+  };
 
   sublabel.BeginLoading();
   sublabel.SetName("sublabel");
@@ -215,10 +239,11 @@ void TForm1::CreateControls() {
   const QImage icon = ApplicationIcon();
   if (!icon.isNull())
     FWindow->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-  TControl *controls[] = {&Label1, &mainlabel, &sublabel, &Label2};
-  for (std::size_t i = 0; i < FHosts.size(); ++i)
-    FHosts[i] = new TQtHost(*controls[i], FWindow.get()); // owned by the window
-  StatusBar1 = new TStatusBar(FWindow.get());             // owned by the window
+  // The labels with markup get hosts that give their links to the keyboard
+  // and to screen readers. All are owned by the window.
+  FHosts = {new TQtHost(Label1, FWindow.get()), new VesketHost(mainlabel, FWindow.get()),
+            new VesketHost(sublabel, FWindow.get()), new TQtHost(Label2, FWindow.get())};
+  StatusBar1 = new TStatusBar(FWindow.get()); // owned by the window
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setGeometry(0, 244, 380, 19);
   QFont statusFont(QString::fromStdString(Font().Name()));

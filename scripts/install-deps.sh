@@ -11,6 +11,9 @@ packages=(
   qt6-base-dev                         # the Qt backend, vesket-render and the demo
   fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif)
   xvfb xauth                           # a virtual display for running the demo window headless
+  at-spi2-core dbus-daemon dbus-x11    # the accessibility bus (the AT-SPI test: dbus-run-session)
+  python3-pyatspi                      # a screen reader's client library (the AT-SPI test)
+  xdotool                              # keys and mouse on the virtual display (the AT-SPI test)
   clang libclang-rt-14-dev             # fuzz targets and sanitizer builds
 )
 

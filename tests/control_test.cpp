@@ -412,6 +412,53 @@ TEST_F(ControlTest, PaintDrawsTheHoveredAnchorWithTheHoverLook) {
   EXPECT_EQ(b->Bg, std::optional<TColor>(clYellow));
 }
 
+// A host's keyboard anchor takes the hover look while the mouse hovers no
+// anchor; the mouse's anchor wins. No focus frame is drawn either way.
+TEST_F(ControlTest, TheKeyboardAnchorTakesTheHoverLookUnlessTheMouseHoversOne) {
+  V.SetHover(true);
+  V.SetHoverFontColor(clRed);
+  V.SetURLColor(clWhite);
+  SetText(TwoAnchors);
+  EXPECT_EQ(V.KeyboardAnchor(), -1);
+  struct TCase {
+    int Keyboard;
+    TPoint Mouse; // off the label's anchors at (100, 50)
+    TColor A, B;
+  };
+  const TCase cases[] = {
+      {-1, {100, 50}, clWhite, clWhite},
+      {0, {100, 50}, clRed, clWhite},
+      {1, {100, 50}, clWhite, clRed},
+      {1, {5, 5}, clRed, clWhite},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Keyboard);
+    V.SetKeyboardAnchor(c.Keyboard);
+    V.MouseMove(0, c.Mouse.X, c.Mouse.Y);
+    Host.Paint();
+    ASSERT_TRUE(Drawn("aa") && Drawn("bb"));
+    EXPECT_EQ(Drawn("aa")->Color, c.A);
+    EXPECT_EQ(Drawn("bb")->Color, c.B);
+    for (const TTraceOp &op : Host.Device.Trace.Ops)
+      EXPECT_NE(op.Kind, TTraceOp::Focus);
+  }
+  // A change repaints the label; setting the same anchor again does not.
+  Forget();
+  V.SetKeyboardAnchor(0);
+  EXPECT_EQ(Invalidated().size(), 1u);
+  Forget();
+  V.SetKeyboardAnchor(0);
+  EXPECT_TRUE(Invalidated().empty());
+}
+
+TEST_F(ControlTest, AnchorClickDoesWhatAPressOnTheAnchorDoes) {
+  V.AnchorClick("https://example.com/x");
+  V.AnchorClick("mailto:someone@example.com");
+  V.AnchorClick("feature");
+  EXPECT_EQ(Opener.Opened, (std::vector<std::string>{"https://example.com/x", "mailto:someone@example.com"}));
+  EXPECT_EQ(Log, std::vector<std::string>{"click feature"});
+}
+
 // --- Painting ------------------------------------------------------------------
 
 TEST_F(ControlTest, LayoutRectangleInsetsForBevelsAndBorders) {

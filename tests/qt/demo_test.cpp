@@ -321,10 +321,11 @@ TEST_F(DemoForm, LabelPropertiesAreThoseOfTheForm) {
     TColor URLColor;
     TImageList *Images;
     bool HasExit;
+    bool HasClick; // the menu picks a feature on activation too (keyboard, screen reader)
   };
   const TCase cases[] = {
-      {&Form.mainlabel, true, clYellow, clRed, clGray, 2, clWhite, nullptr, false},
-      {&Form.sublabel, false, clNone, clNone, clGray, 1, clBlue, &Form.ImageList2, true},
+      {&Form.mainlabel, true, clYellow, clRed, clGray, 2, clWhite, nullptr, false, true},
+      {&Form.sublabel, false, clNone, clNone, clGray, 1, clBlue, &Form.ImageList2, true, false},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Control->Name());
@@ -340,7 +341,7 @@ TEST_F(DemoForm, LabelPropertiesAreThoseOfTheForm) {
     EXPECT_EQ(c.Control->Images(), c.Images);
     EXPECT_TRUE(static_cast<bool>(c.Control->OnAnchorEnter));
     EXPECT_EQ(static_cast<bool>(c.Control->OnAnchorExit), c.HasExit);
-    EXPECT_FALSE(static_cast<bool>(c.Control->OnAnchorClick));
+    EXPECT_EQ(static_cast<bool>(c.Control->OnAnchorClick), c.HasClick);
     EXPECT_EQ(c.Control->Caption(), "");
   }
   const std::vector<std::string> menu = {

@@ -137,6 +137,15 @@ void TVesket::SetShadowOffset(int value) {
   Invalidate();
 }
 
+void TVesket::SetKeyboardAnchor(int index) {
+  if (index < -1)
+    index = -1;
+  if (index == FKeyboardAnchor)
+    return;
+  FKeyboardAnchor = index;
+  Invalidate();
+}
+
 void TVesket::SetURLColor(TColor value) {
   if (value == FURLColor)
     return;
@@ -418,10 +427,13 @@ void TVesket::Paint() {
   const TPoint P = ScreenToClient(CursorPos()); // 13
   ApplyVAlignment(R, unshifted, nullptr, P);    // 14
 
+  // The anchor the mouse hovers takes the hover look, else the one a host's
+  // keyboard focus is on (anchor numbers count from 1 here).
+  const int hoverIndex = FHoverAnchorIndex != -1 ? FHoverAnchorIndex : FKeyboardAnchor >= 0 ? FKeyboardAnchor + 1 : -1;
   std::string hitHref, plainText, focusedHref;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
   TRect hitRect{};
-  RenderLabelText(canvas, LendMarkupText(), R, FImages, P.X, P.Y, -1, FHoverAnchorIndex, FShadowOffset, false, false,
+  RenderLabelText(canvas, LendMarkupText(), R, FImages, P.X, P.Y, -1, hoverIndex, FShadowOffset, false, false,
                   false, false, FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor,
                   hitHref, plainText, focusedHref, extentX, extentY, linkCount, hitIndex, hitRect); // 15
 
@@ -498,6 +510,10 @@ void TVesket::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   GetAnchorAt(X, Y, scratch, Anchor);
   if (Anchor.empty()) // 3
     return;
+  AnchorClick(Anchor);
+}
+
+void TVesket::AnchorClick(const std::string &Anchor) {
   if (Anchor.find("://") != std::string::npos || Anchor.find("mailto:") != std::string::npos) {
     if (FLinkHandler)
       FLinkHandler(Anchor);

@@ -95,6 +95,19 @@ public:
   const TRect &LastAnchorRect() const { return FLastAnchorRect; }
   TWebPictureCache &PictureCache() { return *FPictureCache; }
 
+  // What a click on an anchor with this href does: a link of a scheme the
+  // desktop opens (web, ftp, file, mail) is opened, any other goes to
+  // OnAnchorClick. MouseDown calls it for the anchor under the mouse.
+  void AnchorClick(const std::string &Anchor);
+
+  // For a host that moves a keyboard focus over the anchors (the Qt widgets):
+  // the anchor, counted from 0 in the order the markup opens them, that takes
+  // the hover look while the mouse hovers none. -1, the default, is none.
+  // The control never sets it itself, and it draws no focus frame: the host
+  // draws that in its own style.
+  int KeyboardAnchor() const { return FKeyboardAnchor; }
+  void SetKeyboardAnchor(int index);
+
   // The lines of HTMLText joined with nothing between them.
   virtual std::string GetMarkupText() const;
   // Called by SetHTMLText after copying the lines: repaints.
@@ -205,6 +218,7 @@ private:
   // one for the rectangle the vertical alignment measures in.
   std::unique_ptr<TKeptLayout> FKept[2];
   int FKeptLast = 0;
+  int FKeyboardAnchor = -1;
 };
 
 } // namespace vesket

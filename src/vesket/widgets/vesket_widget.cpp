@@ -25,7 +25,7 @@ int IntSqrt(long long n) { return n <= 0 ? 0 : static_cast<int>(std::sqrt(static
 } // namespace
 
 VesketWidget::VesketWidget(QWidget *parent)
-    : TQtHost(parent), FWindow(std::make_unique<TWinControl>()), FVesket(std::make_unique<TVesket>()) {
+    : VesketHost(parent), FWindow(std::make_unique<TWinControl>()), FVesket(std::make_unique<TVesket>()) {
   EnsureQtPictureServices();
   setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
   FWindow->SetBounds(0, 0, width(), height());
@@ -51,7 +51,7 @@ VesketWidget::VesketWidget(QWidget *parent)
   SetFollowPalette(true);
   ApplyFont();
   ApplyPalette();
-  Attach(*FVesket);
+  AttachLabel(*FVesket);
 }
 
 VesketWidget::~VesketWidget() {
@@ -75,22 +75,6 @@ void VesketWidget::setText(const QString &text) {
   if (!markup.empty())
     lines.Add(std::move(markup));
   lines.EndUpdate();
-}
-
-QString VesketWidget::plainText() const {
-  auto &v = const_cast<TVesket &>(*FVesket); // measuring changes no state anyone sees
-  TCanvas &canvas = v.Canvas();
-  if (!v.Painting())
-    canvas.Font().Assign(v.Font());
-  std::string hitHref, plain, focusedHref;
-  int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
-  TRect hitRect{};
-  v.RenderLabelText(canvas, v.GetMarkupText(), Rect(0, 0, UnlimitedWidth, 0), v.Images(), -1, -1, -1, -1,
-                    v.ShadowOffset(), false, true, false, false, true, v.Hover(), 1.0, v.URLColor(), v.HoverColor(),
-                    v.HoverFontColor(), v.ShadowColor(), hitHref, plain, focusedHref, extentX, extentY, linkCount,
-                    hitIndex, hitRect);
-  std::replace(plain.begin(), plain.end(), '\r', '\n');
-  return QString::fromStdString(plain);
 }
 
 // Size -----------------------------------------------------------------------
@@ -168,7 +152,7 @@ int VesketWidget::heightForWidth(int width) const {
 }
 
 void VesketWidget::InvalidateRect(const TRect &r, bool erase) {
-  TQtHost::InvalidateRect(r, erase);
+  VesketHost::InvalidateRect(r, erase);
   // Property setters repaint the whole label; those that change the font or
   // the frames change the size the text needs.
   const int inset = FVesket->FrameInset();
@@ -265,7 +249,7 @@ void VesketWidget::changeEvent(QEvent *e) {
   default:
     break;
   }
-  TQtHost::changeEvent(e);
+  VesketHost::changeEvent(e);
 }
 
 // Links ------------------------------------------------------------------------
@@ -278,8 +262,7 @@ std::string VesketWidget::AnchorAt(const QPoint &p, int &index) {
   return anchor;
 }
 
-void VesketWidget::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
-  FInteraction = flags;
+void VesketWidget::InteractionFlagsChanged() {
   CursorChanged(FVesket->Cursor());
   if (!LinksByMouse() && !FHovered.isEmpty()) {
     FHovered.clear();
@@ -289,7 +272,7 @@ void VesketWidget::setTextInteractionFlags(Qt::TextInteractionFlags flags) {
 
 void VesketWidget::CursorChanged(TCursor cursor) {
   // Without links to the mouse, the hand never shows.
-  TQtHost::CursorChanged(cursor == crHandPoint && !LinksByMouse() ? crDefault : cursor);
+  VesketHost::CursorChanged(cursor == crHandPoint && !LinksByMouse() ? crDefault : cursor);
 }
 
 void VesketWidget::mousePressEvent(QMouseEvent *e) {
@@ -297,11 +280,11 @@ void VesketWidget::mousePressEvent(QMouseEvent *e) {
   FPressedIndex = -1;
   if (e->button() == Qt::LeftButton && LinksByMouse() && FVesket->Enabled())
     FPressedAnchor = AnchorAt(e->position().toPoint(), FPressedIndex);
-  TQtHost::mousePressEvent(e);
+  VesketHost::mousePressEvent(e);
 }
 
 void VesketWidget::mouseReleaseEvent(QMouseEvent *e) {
-  TQtHost::mouseReleaseEvent(e);
+  VesketHost::mouseReleaseEvent(e);
   if (e->button() != Qt::LeftButton || FPressedAnchor.empty())
     return;
   const std::string pressed = std::move(FPressedAnchor);
@@ -314,6 +297,13 @@ void VesketWidget::mouseReleaseEvent(QMouseEvent *e) {
   ActivateLink(pressed);
 }
 
+void VesketWidget::activateAnchor(int index) {
+  // A copy: a slot may change the text, and with it the anchors.
+  const std::string href = anchor(index).Href;
+  if (!href.empty())
+    ActivateLink(href);
+}
+
 void VesketWidget::ActivateLink(const std::string &href) {
   emit linkActivated(QString::fromStdString(href));
   if (FOpenExternalLinks)
@@ -321,7 +311,7 @@ void VesketWidget::ActivateLink(const std::string &href) {
 }
 
 void VesketWidget::mouseMoveEvent(QMouseEvent *e) {
-  TQtHost::mouseMoveEvent(e);
+  VesketHost::mouseMoveEvent(e);
   // The label shows the hand exactly while the mouse is over an anchor.
   const QString hovered =
       LinksByMouse() && FVesket->Cursor() == crHandPoint ? QString::fromStdString(FVesket->LastAnchor()) : QString();
@@ -332,7 +322,7 @@ void VesketWidget::mouseMoveEvent(QMouseEvent *e) {
 }
 
 void VesketWidget::leaveEvent(QEvent *e) {
-  TQtHost::leaveEvent(e);
+  VesketHost::leaveEvent(e);
   if (!FHovered.isEmpty()) {
     FHovered.clear();
     emit linkHovered(QString());

@@ -48,10 +48,13 @@
 // has not installed itself (EnsureQtPictureServices in
 // vesket/platform/qt/qt_pictures.h): the decoder, the system icons, and Qt
 // resources as the source of ":/" and "qrc:" pictures.
+//
+// Keyboard access to the links, the accessible interface and copying come
+// from VesketHost (vesket/widgets/vesket_host.h), as does textInteractionFlags.
 
 #include "vesket/control/vesket.h"
-#include "vesket/platform/qt/qt_host.h"
 #include "vesket/platform/wincontrol.h"
+#include "vesket/widgets/vesket_host.h"
 
 #include <QString>
 
@@ -61,11 +64,10 @@
 
 namespace vesket {
 
-class VesketWidget : public TQtHost {
+class VesketWidget : public VesketHost {
   Q_OBJECT
   Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
   Q_PROPERTY(bool openExternalLinks READ openExternalLinks WRITE setOpenExternalLinks)
-  Q_PROPERTY(Qt::TextInteractionFlags textInteractionFlags READ textInteractionFlags WRITE setTextInteractionFlags)
 
 public:
   explicit VesketWidget(QWidget *parent = nullptr);
@@ -75,15 +77,12 @@ public:
   const TVesket &Vesket() const { return *FVesket; }
   TWinControl &ParentWindow() { return *FWindow; }
 
-  // The markup, and the text without it (entities decoded, line breaks as "\n").
+  // The markup (plainText(), the text without it, comes from VesketHost).
   QString text() const;
   void setText(const QString &text);
-  QString plainText() const;
 
   bool openExternalLinks() const { return FOpenExternalLinks; }
   void setOpenExternalLinks(bool open) { FOpenExternalLinks = open; }
-  Qt::TextInteractionFlags textInteractionFlags() const { return FInteraction; }
-  void setTextInteractionFlags(Qt::TextInteractionFlags flags);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -102,6 +101,8 @@ protected:
   void ApplyControlBounds() override;
   void WidgetGeometryChanged() override;
   QPalette DevicePalette() const override;
+  void activateAnchor(int index) override;
+  void InteractionFlagsChanged() override;
 
   void changeEvent(QEvent *e) override;
   void mousePressEvent(QMouseEvent *e) override;
@@ -113,7 +114,7 @@ private:
   // The widget's font and palette, given to the label where it follows them.
   void ApplyFont();
   void ApplyPalette();
-  bool LinksByMouse() const { return FInteraction.testFlag(Qt::LinksAccessibleByMouse); }
+  bool LinksByMouse() const { return textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse); }
   // The href of the anchor under p (empty off anchors) and its number.
   std::string AnchorAt(const QPoint &p, int &index);
   // Emits linkActivated, and opens the link when openExternalLinks is on.
@@ -134,7 +135,6 @@ private:
   std::string FLastMarkup;        // the markup textChanged was last emitted for
   TColor FGivenURLColor = clNone; // the link colour the widget gave the label
   bool FOpenExternalLinks = false;
-  Qt::TextInteractionFlags FInteraction = Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
   std::string FPressedAnchor; // the anchor the left button went down on
   int FPressedIndex = -1;
   QString FHovered; // the href linkHovered last reported

@@ -1,0 +1,51 @@
+#pragma once
+// The anchors of a TVesket as its painting lays them out, for keyboard access
+// and assistive technology. Nothing here reads the markup: every anchor is
+// found by laying the label's text out through the engine, once to count the
+// anchors and once for each anchor wanted with it as the focused one, on a canvas
+// that draws nothing and records what the engine would draw. The focus frame's
+// rectangles are the anchor's segments (one for each line it covers); the
+// engine's focused href is its href; the words drawn inside the segments are
+// its text.
+//
+// Anchors without an href (a bare <A>, and the other tags the engine counts as
+// anchors) are not links, as the mouse ignores them too. The layout is that of
+// the label's paint, except that it is not cut at the label's bottom: anchors
+// below the visible part are laid out, with their rectangles below the label.
+
+#include "vesket/platform/types.h"
+
+#include <string>
+#include <vector>
+
+namespace vesket {
+
+class TVesket;
+
+struct TAnchorPlace {
+  int Index = 0;               // the engine's number of the anchor, counted from 0 (its FocusedIndex)
+  std::string Href;            // as the engine reports it
+  std::string Text;            // the words drawn inside, runs of blanks as one space
+  std::vector<TRect> Segments; // the focus frame's rectangles, in the label's client coordinates
+  // The smallest rectangle holding every segment.
+  TRect Bounds() const;
+};
+
+// All calls measure on the label's canvas (its host's measuring canvas) and
+// are not to be made while the label paints.
+//
+// The number of anchors the engine counts in the label's text, with an href
+// or without: one layout.
+int CountAnchors(TVesket &label);
+// Anchor index (counted from 0 among all the engine counts): one layout. Its
+// Href is empty, and it has no segments, when it has no href.
+TAnchorPlace LayOutAnchor(TVesket &label, int index);
+// The index of the anchor with an href under p (client coordinates) by the
+// engine's hit test, as the mouse finds anchors, or -1: one layout.
+int AnchorAt(TVesket &label, TPoint p);
+
+// The label's text without markup, entities decoded, line breaks as '\n', as
+// the engine's layout gives it.
+std::string LabelPlainText(TVesket &label);
+
+} // namespace vesket

@@ -1,0 +1,158 @@
+#pragma once
+// VesketHost: the Qt host of a TVesket, with what a Qt label with links offers
+// besides the mouse: keyboard access to the links, an accessible interface for
+// screen readers, and copying. VesketWidget is one; a program that builds its
+// window from controls (as the demonstration does) hosts a TVesket in one.
+//
+// Keyboard. textInteractionFlags decides, as for a QLabel: with
+// Qt::LinksAccessibleByKeyboard (the default, with LinksAccessibleByMouse) a
+// label that holds links takes the focus by Tab and by click, one with only
+// LinksAccessibleByMouse by click, and a label without links none. Tab and
+// Shift+Tab move the focus through the anchors in order and leave the label
+// after the last (before the first); entering by Tab focuses the first anchor,
+// by Shift+Tab the last, by other means (the window's activation, a screen
+// reader) the first when none was focused before. Return, Enter and Space
+// activate the focused anchor (activateAnchor). Once the focus moved by the
+// keyboard in the window (Qt::WA_KeyboardFocusChange, as styles decide about
+// focus frames), the focused anchor is drawn with the style's focus frame
+// (QStyle::PE_FrameFocusRect) around each of its segments and takes the
+// label's hover look while the mouse hovers no other. A mouse press on an
+// anchor moves the focus there. Without LinksAccessibleByMouse a press on an anchor does
+// not reach the label.
+//
+// The anchors, their segments, hrefs and texts come from the engine's layout
+// (vesket/widgets/anchor_layout.h), one anchor at a time as the keyboard or
+// the mouse reaches it, kept until the markup, the layout rectangle or the
+// label's look changes.
+//
+// Copying. The context menu (createStandardContextMenu) offers "Copy", the
+// plain text, and over a link "Copy Link Address"; Ctrl+C (QKeySequence::Copy)
+// copies the plain text while the label has the focus.
+//
+// Accessibility: see vesket/widgets/vesket_accessible.h. A change of the text
+// raises NameChanged and TextUpdated for the label, a move of the focus from
+// anchor to anchor Focus for the anchor's accessible child.
+
+#include "vesket/platform/qt/qt_host.h"
+#include "vesket/widgets/anchor_layout.h"
+
+#include <Qt>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace vesket {
+
+class TVesket;
+
+class VesketHost : public TQtHost {
+  Q_OBJECT
+  Q_PROPERTY(Qt::TextInteractionFlags textInteractionFlags READ textInteractionFlags WRITE setTextInteractionFlags)
+
+public:
+  // Hosts label inside parent (the label's parent window on screen).
+  explicit VesketHost(TVesket &label, QWidget *parent = nullptr);
+  ~VesketHost() override;
+
+  // The hosted label; nullptr once it is gone.
+  TVesket *label() const;
+
+  Qt::TextInteractionFlags textInteractionFlags() const { return FFlags; }
+  void setTextInteractionFlags(Qt::TextInteractionFlags flags);
+
+  // Anchors are named by their index among all the anchors the engine counts
+  // (TAnchorPlace::Index); only those with an href are links.
+  //
+  // The links as laid out now, in markup order: one layout for each anchor,
+  // for assistive technology. The keyboard and the mouse lay out only the
+  // anchors they reach.
+  const std::vector<TAnchorPlace> &anchors() const;
+  // One anchor as laid out now (no href and no segments when it has no href
+  // or does not exist).
+  const TAnchorPlace &anchor(int index) const;
+  // The anchor the keyboard focus is on, or -1.
+  int focusedAnchor() const { return FFocused; }
+  // Moves the keyboard focus to a link (-1, or an anchor without href: none);
+  // it shows while the label has the focus.
+  void setFocusedAnchor(int index);
+  // Does what a left click on the anchor does. The base: the label's
+  // AnchorClick (opening a link of a scheme the desktop opens, otherwise the
+  // label's OnAnchorClick).
+  virtual void activateAnchor(int index);
+  // The link under the point (widget coordinates) by the label's hit test, or -1.
+  int anchorAt(const QPoint &pos) const;
+  // An anchor's rectangle on the screen: the smallest one holding its segments.
+  QRect anchorScreenRect(int index) const;
+
+  // The text without markup, entities decoded, line breaks as '\n'.
+  QString plainText() const;
+  // A context menu for the point pos (widget coordinates), owned by the caller.
+  QMenu *createStandardContextMenu(const QPoint &pos);
+
+protected:
+  // For widgets that create their label after the QWidget: attach it later.
+  explicit VesketHost(QWidget *parent);
+  void AttachLabel(TVesket &label);
+
+  void InvalidateRect(const TRect &r, bool erase) override;
+  // Called after textInteractionFlags changed.
+  virtual void InteractionFlagsChanged() {}
+
+  bool event(QEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+  void focusInEvent(QFocusEvent *e) override;
+  void focusOutEvent(QFocusEvent *e) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+  // What the anchors were laid out with.
+  struct TLayoutKey {
+    std::string Markup;
+    TRect Bounds{};
+    std::uint64_t Font = 0;
+    const void *Images = nullptr;
+    int ShadowOffset = 0;
+    int VAlignment = 0;
+    bool Hover = false;
+    bool operator==(const TLayoutKey &) const = default;
+  };
+  TLayoutKey CurrentKey() const;
+  // Called when the markup may have changed: focus policy, focused anchor,
+  // accessibility events.
+  void MarkupChanged();
+  void UpdateFocusPolicy();
+  // The next link after index in the direction step (+1 or -1), or -1;
+  // index may be -1 or the anchor count to start at an end.
+  int NextLink(int index, int step) const;
+  int AnchorCount() const;
+  // Empties the caches when the layout changed.
+  void CheckLayout() const;
+  // The focused anchor shows (focus frame, hover look) once the focus moved by
+  // the keyboard in this window, as the styles show focus frames.
+  bool KeyboardAnchorShown() const;
+  void ShowKeyboardAnchor();
+  void NotifyFocusedAnchor();
+
+  TVesket *FLabel = nullptr;
+  Qt::TextInteractionFlags FFlags = Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
+  int FFocused = -1;
+  std::string FKnownMarkup;
+  QString FKnownText;
+  bool FMarkupCheckPending = false;
+  // The layout caches, valid for FLayoutKey: the anchor count (-1: not
+  // counted), the anchors laid out so far, the list of links once made.
+  mutable TLayoutKey FLayoutKey;
+  mutable bool FLayoutValid = false;
+  mutable int FAnchorCount = -1;
+  mutable std::map<int, TAnchorPlace> FPlaces;
+  mutable std::vector<TAnchorPlace> FLinks;
+  mutable bool FLinksValid = false;
+};
+
+} // namespace vesket
