@@ -600,6 +600,13 @@ TEST_F(PictureCacheTest, PixelsStayWithinTheBudgetAndComeBackWhenAskedFor) {
   EXPECT_FALSE(p[2]->PixelsDropped());
   EXPECT_EQ(Cache.PixelBytes(), 3 * one);
 
+  // Asked for its sizes only, a dropped picture stays dropped, undecoded.
+  const int calls = services.Decoder->Calls;
+  EXPECT_EQ(PictureForURL(&Cache, "res://P1", false), p[1]);
+  EXPECT_TRUE(p[1]->PixelsDropped());
+  EXPECT_EQ(p[1]->GetWidth(), 16);
+  EXPECT_EQ(services.Decoder->Calls, calls);
+
   // One picture alone over the budget is kept while it is the one asked for.
   Cache.SetPixelBudget(one / 2);
   EXPECT_EQ(Cache.PixelBytes(), 0u);

@@ -184,17 +184,19 @@ void TWebPictureCache::KeepWithinBudget(std::size_t inUse) {
   }
 }
 
-TWebPicture *TWebPictureCache::Request(const std::string &source) {
+TWebPicture *TWebPictureCache::Request(const std::string &source, bool withPixels) {
   std::size_t index = IndexOf(source);
   if (index == None)
     index = Load(source);
+  if (!withPixels && FPictures[index]->PixelsDropped())
+    return FPictures[index].get();
   Restore(index);
   KeepWithinBudget(FShareOf[index]);
   return FPictures[index].get();
 }
 
-TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source) {
-  return cache ? cache->Request(source) : nullptr;
+TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source, bool withPixels) {
+  return cache ? cache->Request(source, withPixels) : nullptr;
 }
 
 } // namespace vesket

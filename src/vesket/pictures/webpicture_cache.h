@@ -55,8 +55,9 @@ public:
   std::uint64_t PixelBytes() const { return FPixelBytes; }
 
   // Used by PictureForURL: the picture for source, loaded (or sharing the
-  // picture of the same file) when it is new, with its pixels present.
-  TWebPicture *Request(const std::string &source);
+  // picture of the same file) when it is new; its pixels decoded again when
+  // they were dropped and withPixels asks for them.
+  TWebPicture *Request(const std::string &source, bool withPixels = true);
 
 private:
   // What names a file's content: stat's device, inode, size and time.
@@ -94,7 +95,9 @@ private:
 
 // Finds, or creates and loads (downloads forbidden), the picture for source.
 // A loading failure raises on to the caller; the new picture stays cached with
-// its URL set. nullptr when cache is nullptr.
-TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source);
+// its URL set. nullptr when cache is nullptr. A caller that only measures
+// passes withPixels false: pixels the budget dropped then stay dropped (the
+// sizes are kept), which spares a decoding.
+TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source, bool withPixels = true);
 
 } // namespace vesket
