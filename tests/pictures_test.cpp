@@ -618,6 +618,18 @@ TEST_F(PictureCacheTest, PixelsStayWithinTheBudgetAndComeBackWhenAskedFor) {
   EXPECT_EQ(Cache.PixelBytes(), one);
   Cache.FreePictures();
   EXPECT_EQ(Cache.PixelBytes(), 0u);
+
+  // A picture first met by a measuring request, past the budget, drops its
+  // own pixels rather than those of the pictures drawn.
+  Cache.SetPixelBudget(2 * one);
+  TWebPicture *drawn0 = PictureForURL(&Cache, "res://P0");
+  TWebPicture *drawn1 = PictureForURL(&Cache, "res://P1");
+  TWebPicture *measured = PictureForURL(&Cache, "res://P2", false);
+  EXPECT_TRUE(measured->PixelsDropped());
+  EXPECT_EQ(measured->GetWidth(), 16);
+  EXPECT_FALSE(drawn0->PixelsDropped());
+  EXPECT_FALSE(drawn1->PixelsDropped());
+  EXPECT_EQ(Cache.PixelBytes(), 2 * one);
 }
 
 TEST_F(PictureCacheTest, IndexOutsideTheListIsTheListIndexError) {

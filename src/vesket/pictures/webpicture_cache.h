@@ -14,8 +14,9 @@
 //   shared set counted once; DefaultPixelBudget unless the application sets
 //   another). Past the budget, the pixels used least recently are dropped
 //   (TWebPicture::PixelsDropped; sizes and bytes stay) and decoded again when
-//   PictureForURL next hands their picture out. A single picture larger than
-//   the budget is kept while it is the one in use.
+//   PictureForURL next hands their picture out for drawing; a picture first
+//   met by a measuring request drops its own pixels first. A single picture
+//   larger than the budget is kept while it is the one in use.
 
 #include "vesket/pictures/webpicture.h"
 
