@@ -600,6 +600,13 @@ TEST_F(PictureCacheTest, PixelsStayWithinTheBudgetAndComeBackWhenAskedFor) {
   EXPECT_FALSE(p[2]->PixelsDropped());
   EXPECT_EQ(Cache.PixelBytes(), 3 * one);
 
+  // Asked for its sizes only, a dropped picture stays dropped, undecoded.
+  const int calls = services.Decoder->Calls;
+  EXPECT_EQ(PictureForURL(&Cache, "res://P1", false), p[1]);
+  EXPECT_TRUE(p[1]->PixelsDropped());
+  EXPECT_EQ(p[1]->GetWidth(), 16);
+  EXPECT_EQ(services.Decoder->Calls, calls);
+
   // One picture alone over the budget is kept while it is the one asked for.
   Cache.SetPixelBudget(one / 2);
   EXPECT_EQ(Cache.PixelBytes(), 0u);
@@ -611,6 +618,18 @@ TEST_F(PictureCacheTest, PixelsStayWithinTheBudgetAndComeBackWhenAskedFor) {
   EXPECT_EQ(Cache.PixelBytes(), one);
   Cache.FreePictures();
   EXPECT_EQ(Cache.PixelBytes(), 0u);
+
+  // A picture first met by a measuring request, past the budget, drops its
+  // own pixels rather than those of the pictures drawn.
+  Cache.SetPixelBudget(2 * one);
+  TWebPicture *drawn0 = PictureForURL(&Cache, "res://P0");
+  TWebPicture *drawn1 = PictureForURL(&Cache, "res://P1");
+  TWebPicture *measured = PictureForURL(&Cache, "res://P2", false);
+  EXPECT_TRUE(measured->PixelsDropped());
+  EXPECT_EQ(measured->GetWidth(), 16);
+  EXPECT_FALSE(drawn0->PixelsDropped());
+  EXPECT_FALSE(drawn1->PixelsDropped());
+  EXPECT_EQ(Cache.PixelBytes(), 2 * one);
 }
 
 TEST_F(PictureCacheTest, IndexOutsideTheListIsTheListIndexError) {

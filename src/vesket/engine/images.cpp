@@ -134,8 +134,9 @@ void InlineImage(TLine &L) {
   }
   if (IsWebPictureSource(src)) {
     // Asked in every pass: the first request, measuring or not, loads it. A
-    // decoding failure raises out of the engine.
-    const TWebPicture *P = PictureForURL(E.Pictures, src);
+    // decoding failure raises out of the engine. Measuring needs the sizes
+    // only, not pixels the cache may have dropped.
+    const TWebPicture *P = PictureForURL(E.Pictures, src, draw);
     if (P && !P->GetEmpty()) {
       const bool sized = W > 0 && H > 0;
       const int w = sized ? W : P->GetWidth();

@@ -184,17 +184,25 @@ void TWebPictureCache::KeepWithinBudget(std::size_t inUse) {
   }
 }
 
-TWebPicture *TWebPictureCache::Request(const std::string &source) {
+TWebPicture *TWebPictureCache::Request(const std::string &source, bool withPixels) {
   std::size_t index = IndexOf(source);
-  if (index == None)
+  if (index == None) {
     index = Load(source);
+    // Decoded only to learn its sizes: past the budget its pixels are the
+    // first to go, before those that were drawn.
+    const std::size_t share = FShareOf[index];
+    if (!withPixels && FPixelBytes > FPixelBudget && FShares[share].Pixels)
+      Drop(share);
+  }
+  if (!withPixels && FPictures[index]->PixelsDropped())
+    return FPictures[index].get();
   Restore(index);
   KeepWithinBudget(FShareOf[index]);
   return FPictures[index].get();
 }
 
-TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source) {
-  return cache ? cache->Request(source) : nullptr;
+TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source, bool withPixels) {
+  return cache ? cache->Request(source, withPixels) : nullptr;
 }
 
 } // namespace vesket

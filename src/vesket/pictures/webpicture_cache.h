@@ -14,8 +14,9 @@
 //   shared set counted once; DefaultPixelBudget unless the application sets
 //   another). Past the budget, the pixels used least recently are dropped
 //   (TWebPicture::PixelsDropped; sizes and bytes stay) and decoded again when
-//   PictureForURL next hands their picture out. A single picture larger than
-//   the budget is kept while it is the one in use.
+//   PictureForURL next hands their picture out for drawing; a picture first
+//   met by a measuring request drops its own pixels first. A single picture
+//   larger than the budget is kept while it is the one in use.
 
 #include "vesket/pictures/webpicture.h"
 
@@ -55,8 +56,9 @@ public:
   std::uint64_t PixelBytes() const { return FPixelBytes; }
 
   // Used by PictureForURL: the picture for source, loaded (or sharing the
-  // picture of the same file) when it is new, with its pixels present.
-  TWebPicture *Request(const std::string &source);
+  // picture of the same file) when it is new; its pixels decoded again when
+  // they were dropped and withPixels asks for them.
+  TWebPicture *Request(const std::string &source, bool withPixels = true);
 
 private:
   // What names a file's content: stat's device, inode, size and time.
@@ -94,7 +96,9 @@ private:
 
 // Finds, or creates and loads (downloads forbidden), the picture for source.
 // A loading failure raises on to the caller; the new picture stays cached with
-// its URL set. nullptr when cache is nullptr.
-TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source);
+// its URL set. nullptr when cache is nullptr. A caller that only measures
+// passes withPixels false: pixels the budget dropped then stay dropped (the
+// sizes are kept), which spares a decoding.
+TWebPicture *PictureForURL(TWebPictureCache *cache, const std::string &source, bool withPixels = true);
 
 } // namespace vesket
