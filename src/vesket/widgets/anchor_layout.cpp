@@ -42,6 +42,7 @@ public:
   void Line(TPoint, TPoint, TColor, int) override {}
   void InvertFocusRect(const TRect &r) override { Frames.push_back(r); }
   void DrawPixmap(const TRect &, const TPixmap &, std::string_view) override {}
+  void DrawTiled(const TRect &, const TPixmap &, TSize, TPoint, std::string_view) override {}
   void SetClip(const std::optional<TRect> &) override {}
 
   std::vector<TRect> Frames;
