@@ -57,6 +57,11 @@ std::vector<HostileCase> HostileCases() {
       {"entities only", Repeat("&amp;&lt;&gt;&quot;&", 20000)},
       {"CR and LF in words", "a\r\nb\rc\nd <B>e\r\n</B>"},
       {"tabs", Repeat("\t", 10000) + "x"},
+      // Shapes that once took time or memory out of proportion to their length.
+      // Groups that outnumber the ">" after them: each rewrite deletes a ">"
+      // further ahead of the scanner.
+      {"hash groups ahead of their ends", Repeat("<#", 1 << 18) + std::string(1 << 19, '>')},
+      {"hash groups two to an end", Repeat("<#<#>", 1 << 18)},
   };
 }
 
