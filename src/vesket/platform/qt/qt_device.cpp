@@ -592,6 +592,17 @@ void TQtDevice::SetShapedText(bool on) {
 }
 
 void TQtDevice::Flush() {
+  // Only one of them waits at a time: a fill is deferred after the text is
+  // drawn, and text is deferred after the fill is drawn.
+  if (FFill) {
+    const TPendingFill fill = *FFill;
+    FFill.reset();
+    DrawFill(fill);
+  }
+  FlushText();
+}
+
+void TQtDevice::FlushText() {
   TPending &b = *FPending;
   if (!b.Active)
     return;
@@ -763,30 +774,56 @@ void TQtDevice::DrawText(const TTextRun &run) {
   }
 }
 
+void TQtDevice::Fill(const TPendingFill &fill) {
+  FlushText();
+  if (!PlainPainter()) { // only plain opaque painting leaves nothing of what it covers
+    Flush();
+    DrawFill(fill);
+    return;
+  }
+  if (FFill && !fill.Rect.contains(FFill->Reach))
+    Flush();
+  FFill = fill; // in place of the one it covers, if any
+}
+
+void TQtDevice::DrawFill(const TPendingFill &fill) {
+  if (fill.Brush)
+    FPainter->fillRect(fill.Rect, *fill.Brush);
+  if (fill.Pen) {
+    // The outline runs along the outermost pixels of the rectangle; a wider
+    // pen is centred on that path.
+    QPen outline(*fill.Pen);
+    outline.setWidth(std::max(1, fill.PenWidth));
+    outline.setJoinStyle(Qt::MiterJoin);
+    outline.setCosmetic(fill.PenWidth <= 1);
+    FPainter->setPen(outline);
+    FPainter->setBrush(Qt::NoBrush);
+    FPainter->drawRect(fill.Rect.adjusted(0, 0, -1, -1));
+  }
+}
+
 void TQtDevice::FillRect(const TRect &r, TColor color) {
-  Flush();
   const QRect q = ToQRect(r);
-  if (!q.isEmpty())
-    FPainter->fillRect(q, Color(color));
+  if (q.isEmpty())
+    Flush();
+  else
+    Fill({q, Color(color), std::nullopt, 0, q});
 }
 
 void TQtDevice::Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
-  Flush();
   const QRect q = ToQRect(r);
-  if (q.isEmpty())
-    return;
-  if (brush)
-    FPainter->fillRect(q, Color(*brush));
-  if (pen) {
-    // The outline runs along the outermost pixels of r; a wider pen is
-    // centred on that path.
-    QPen outline(Color(*pen));
-    outline.setWidth(std::max(1, penWidth));
-    outline.setJoinStyle(Qt::MiterJoin);
-    outline.setCosmetic(penWidth <= 1);
-    FPainter->setPen(outline);
-    FPainter->setBrush(Qt::NoBrush);
-    FPainter->drawRect(q.adjusted(0, 0, -1, -1));
+  const std::optional<QColor> outline = pen ? std::optional<QColor>(Color(*pen)) : std::nullopt;
+  // A pen wider than a pixel reaches up to its width outside the rectangle.
+  const int reach = pen && penWidth > 1 ? penWidth : 0;
+  const TPendingFill fill{q, brush ? std::optional<QColor>(Color(*brush)) : std::nullopt, outline, penWidth,
+                          q.adjusted(-reach, -reach, reach, reach)};
+  if (q.isEmpty()) {
+    Flush();
+  } else if (!brush) { // an outline alone covers nothing
+    Flush();
+    DrawFill(fill);
+  } else {
+    Fill(fill);
   }
 }
 

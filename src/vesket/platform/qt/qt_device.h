@@ -37,6 +37,12 @@
 // SetShapedText(false) draws every run with QPainter::drawText instead: the
 // reference the cached drawing is tested against.
 //
+// Fills. An opaque fill (FillRect, a filled Rectangle) waits in the same way
+// until the next operation; when that is a fill whose rectangle covers every
+// pixel the waiting one would paint (its outline included), the waiting one is
+// never drawn, which leaves the same pixels. So a page background filled again
+// and again by markup costs one fill, however often the markup repeats it.
+//
 // Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
 // baseline lies at Cell.Top + ascent. An opaque background fills the cell
 // first. A run with an escapement is turned counter-clockwise about the
@@ -81,13 +87,13 @@ public:
   TQtDevice(const TQtDevice &) = delete;
   TQtDevice &operator=(const TQtDevice &) = delete;
 
-  // The painter, with the deferred text drawn.
+  // The painter, with the deferred text and fill drawn.
   QPainter &Painter() {
     Flush();
     return *FPainter;
   }
 
-  // Draws the text deferred for batching.
+  // Draws the text and the fill deferred.
   void Flush();
   // Cached, batched drawing (the default) or QPainter::drawText for every run.
   void SetShapedText(bool on);
@@ -118,6 +124,14 @@ public:
 
 private:
   struct TPending; // the glyphs deferred for batching
+  // A fill of Rect with Brush, then its outline, if any; deferred when opaque.
+  struct TPendingFill {
+    QRect Rect;
+    std::optional<QColor> Brush;
+    std::optional<QColor> Pen;
+    int PenWidth = 0;
+    QRect Reach; // every pixel it paints lies in here
+  };
 
   QColor Color(TColor color);
   // Whether the painter draws glyph runs and rectangles as text drawing
@@ -125,11 +139,17 @@ private:
   // plain opaque painting. Other painters get QPainter::drawText.
   bool PlainPainter() const;
   void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin);
+  void FlushText();
+  // Defers an opaque fill in place of the deferred one it covers (on a plain
+  // painter; others draw it at once).
+  void Fill(const TPendingFill &fill);
+  void DrawFill(const TPendingFill &fill);
 
   std::unique_ptr<QPainter> FOwnPainter;
   QPainter *FPainter = nullptr;
   std::optional<QPalette> FPalette;
   std::unique_ptr<TPending> FPending;
+  std::optional<TPendingFill> FFill;
   bool FShapedText = true;
   QString FText; // reused buffer for the UTF-16 form of a run
 };
