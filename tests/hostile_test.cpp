@@ -62,6 +62,11 @@ std::vector<HostileCase> HostileCases() {
       // further ahead of the scanner.
       {"hash groups ahead of their ends", Repeat("<#", 1 << 18) + std::string(1 << 19, '>')},
       {"hash groups two to an end", Repeat("<#<#>", 1 << 18)},
+      // Fills over fills with nothing between: one fill is drawn on the Qt device.
+      {"50000 page colours", Repeat("<BODY bgcolor=\"clYellow\">", 50000)},
+      {"50000 paragraph colours", Repeat("<P bgcolor=\"clYellow\">", 50000)},
+      // A word the Qt device measures in pieces and draws as far as it is seen.
+      {"five megabytes without a blank", std::string(5 << 20, 'x')},
   };
 }
 

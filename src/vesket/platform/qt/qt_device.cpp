@@ -1,5 +1,6 @@
 #include "vesket/platform/qt/qt_device.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
@@ -63,6 +64,27 @@ constexpr TRole PaletteRoles[] = {
     {23, QPalette::Active, QPalette::ToolTipText},     // clInfoText
     {24, QPalette::Active, QPalette::ToolTipBase},     // clInfoBk
 };
+
+// The advance of a text longer than a word. Qt shapes a long text in time and
+// memory that grow faster than its length, and its 26.6 fixed-point width
+// overflows past about 33 million pixels; so the text is measured in pieces of
+// AdvancePiece characters whose exact advances are added. A text of one piece
+// measures as QFontMetrics says; in a longer one a kerning pair across a cut
+// is not counted (a fraction of a pixel every AdvancePiece characters).
+constexpr qsizetype AdvancePiece = 4096;
+
+int LongAdvance(const QFont &font, const QString &text) {
+  const QFontMetricsF exact(font);
+  double sum = 0;
+  for (qsizetype from = 0; from < text.size();) {
+    qsizetype length = std::min(AdvancePiece, text.size() - from);
+    if (from + length < text.size() && text.at(from + length - 1).isHighSurrogate())
+      ++length; // a surrogate pair stays whole
+    sum += exact.horizontalAdvance(text.mid(from, length));
+    from += length;
+  }
+  return static_cast<int>(std::clamp(std::round(sum), 0.0, static_cast<double>(1 << 30)));
+}
 
 // Converts a UTF-8 byte string into a reused QString buffer: invalid bytes
 // become U+FFFD, NUL bytes stay characters.
@@ -283,6 +305,17 @@ public:
   TWord &Word(const TFontEntry &font, std::string_view text);
   // Counts the memory a word's glyphs take against the current generation.
   void Grew(std::size_t bytes) { FBytes += bytes; }
+  // The width of the last text too long to keep among the words, when it was
+  // text in font (-1 otherwise): the canvas measures a long word several times
+  // in a row, and shaping it is what costs.
+  int LongWidth(const TFontEntry &font, std::string_view text) const {
+    return font.Id == FLongFont && text == FLongText ? FLongWidth : -1;
+  }
+  void KeepLongWidth(const TFontEntry &font, std::string_view text, int width) {
+    FLongFont = font.Id;
+    FLongText.assign(text);
+    FLongWidth = width;
+  }
   void Clear();
 
 private:
@@ -302,6 +335,9 @@ private:
   // several times in a row.
   TWordTable::TEntry *FLastWord = nullptr;
   std::uint64_t FLastWordHash = 0;
+  std::uint64_t FLongFont = 0; // no font has id 0
+  std::string FLongText;
+  int FLongWidth = -1;
 };
 
 TTextCache &SharedCache() {
@@ -429,6 +465,8 @@ void TTextCache::Clear() {
   FTables[1].Clear();
   FBytes = 0;
   FLastWord = nullptr;
+  FLongFont = 0;
+  FLongText = std::string();
 }
 
 // Text that QPainter::drawText lays out with more than a left-to-right run of
@@ -650,8 +688,13 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
   TTextCache &cache = SharedCache();
   TFontEntry &e = cache.Font(font);
   if (text.size() > MaxCachedText) {
-    DecodeInto(FText, text);
-    return e.Metrics.horizontalAdvance(FText);
+    int width = cache.LongWidth(e, text);
+    if (width < 0) {
+      DecodeInto(FText, text);
+      width = LongAdvance(e.Font, FText);
+      cache.KeepLongWidth(e, text, width);
+    }
+    return width;
   }
   TWord &word = cache.Word(e, text);
   if (word.Width < 0) {
@@ -663,6 +706,34 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
 
 void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin) {
   DecodeInto(FText, run.Text);
+  FPainter->setFont(font);
+  FPainter->setPen(Color(run.Font->Color()));
+  FPainter->drawText(origin, FText);
+}
+
+void TQtDevice::DrawLong(const TTextRun &run, const QFont &font, const QFontMetrics &metrics, int height,
+                         QPoint origin) {
+  // Where the visible area ends to the right, and a margin past it of several
+  // glyphs: cutting the text there changes no glyph before the margin.
+  const QPaintDevice *device = FPainter->device();
+  long long right = device ? device->width() : CoordinateLimit;
+  if (FPainter->hasClipping())
+    right = std::min<long long>(right, FPainter->clipBoundingRect().toAlignedRect().right() + 1);
+  const long long needed = right - origin.x() + 4LL * std::max(1, height);
+  const int fullWidth = TextWidth(*run.Font, run.Text);
+  DecodeInto(FText, run.Text);
+  if (needed < fullWidth && !NeedsDirectDrawing(FText)) {
+    // A left-to-right run: its first characters are its left part. The first
+    // guess is in proportion to the widths; each miss doubles it.
+    const qsizetype size = FText.size();
+    qsizetype length = std::min<qsizetype>(
+        size, static_cast<qsizetype>(static_cast<double>(size) * std::max(needed, 1LL) / fullWidth) + 64);
+    while (length < size && metrics.horizontalAdvance(FText.left(length)) < needed)
+      length = std::min(size, length * 2);
+    if (length < size && FText.at(length - 1).isHighSurrogate())
+      ++length;
+    FText.truncate(length);
+  }
   FPainter->setFont(font);
   FPainter->setPen(Color(run.Font->Color()));
   FPainter->drawText(origin, FText);
@@ -702,7 +773,9 @@ void TQtDevice::DrawText(const TTextRun &run) {
     }
     if (run.Background && w > 0)
       p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
-    if (!run.Text.empty())
+    if (!rotated && run.Text.size() > MaxCachedText && PlainPainter())
+      DrawLong(run, e.Font, e.Metrics, h, origin);
+    else if (!run.Text.empty())
       DrawDirect(run, e.Font, origin);
     if (rotated)
       p.restore();

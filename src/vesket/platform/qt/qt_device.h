@@ -24,7 +24,10 @@
 // fonts by (name, height, style), and for each (font, text) its width and,
 // once drawn, its shaped glyphs. A width is what QFontMetrics says of the
 // text; the glyphs are what QPainter::drawText would shape and place. Texts
-// longer than a word (MaxCachedText bytes) are measured and drawn directly.
+// longer than a word (MaxCachedText bytes) are measured and drawn directly:
+// measured 4,096 characters at a time (the last one's width is kept, as the
+// canvas measures a word several times), and drawn, when nothing turns the
+// painter and the text runs left to right, only as far as can be seen.
 //
 // Batching. A run without background or rotation is drawn from its cached
 // glyphs, and consecutive runs of one face, colour and decoration are drawn
@@ -139,6 +142,9 @@ private:
   // plain opaque painting. Other painters get QPainter::drawText.
   bool PlainPainter() const;
   void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin);
+  // A run longer than MaxCachedText, without rotation, on a plain painter:
+  // what can be seen of it.
+  void DrawLong(const TTextRun &run, const QFont &font, const QFontMetrics &metrics, int height, QPoint origin);
   void FlushText();
   // Defers an opaque fill in place of the deferred one it covers (on a plain
   // painter; others draw it at once).
