@@ -60,6 +60,12 @@ std::vector<HostileCase> HostileCases() {
       {"entities only", Repeat("&amp;&lt;&gt;&quot;&", 20000)},
       {"CR and LF in words", "a\r\nb\rc\nd <B>e\r\n</B>"},
       {"tabs", Repeat("\t", 10000) + "x"},
+      // Shapes that once took time or memory out of proportion to their length.
+      // Fills over fills with nothing between: one fill is drawn on the Qt device.
+      {"50000 page colours", Repeat("<BODY bgcolor=\"clYellow\">", 50000)},
+      {"50000 paragraph colours", Repeat("<P bgcolor=\"clYellow\">", 50000)},
+      // A word the Qt device measures in pieces and draws as far as it is seen.
+      {"five megabytes without a blank", std::string(5 << 20, 'x')},
   };
 }
 

@@ -107,6 +107,13 @@ TEST(StreamsTest, FileStreamReportsWhatCannotBeOpened) {
   EXPECT_EQ(msg.rfind("Cannot open file \"/nonexistent/x.bmp\". ", 0), 0u) << msg;
   TFileStream f(DataPath("pattern.bmp"), fmOpenRead);
   EXPECT_EQ(f.Size(), 822);
+  // A directory opens for reading, then tells a size of 2^63 - 1 on some file
+  // systems: it is refused when opened.
+  const std::string directory = Message([] { TFileStream("/", fmOpenRead); });
+  EXPECT_EQ(directory, "Cannot open file \"/\". Is a directory");
+  TWebPicture picture;
+  picture.LoadFromURL("file:///");
+  EXPECT_TRUE(picture.GetEmpty());
 }
 
 // A file's bytes are taken only when it holds at most the limit: the size is

@@ -4,6 +4,8 @@
 #include "vesket/engine/markup.h"
 #include "vesket/engine/state.h"
 
+#include <random>
+
 using namespace vesket;
 using namespace vesket::test;
 
@@ -60,6 +62,59 @@ TEST(HashTagStep, FollowsConsumptionFromTheFront) {
   m.Consume(2);
   m.HashTagStep();
   EXPECT_EQ(m.Settled(), "d#e");
+}
+
+// The rewrite done at once on a plain string, one group per step.
+void RewriteFirstGroup(std::string &text) {
+  const std::size_t i = text.find("<#");
+  if (i == std::string::npos)
+    return;
+  text.erase(i, 1);
+  const std::size_t j = text.find('>', i);
+  if (j != std::string::npos)
+    text.erase(j, 1);
+}
+
+TEST(HashTagStep, SettledTextMatchesRewritingAtOnce) {
+  // Random markup of "<", "#", ">" and letters, random steps, settlings and
+  // consumption: what a settling makes exact must match the plain rewrite, and
+  // so must the whole text in the end. The ">" a rewrite deletes far ahead
+  // waits until a settling reaches it. Exact means up to the offset settled,
+  // less a run of "<" just before it, which an owed group starting there would
+  // still take away one by one (as in "<<#").
+  std::mt19937 random(17);
+  auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t n = below(40); n > 0; --n)
+      text += "<#>a "[below(round % 2 ? 3 : 5)];
+    TMarkup markup(text);
+    std::string expected = text;
+    std::string ops; // what was done, for the failure message
+    for (int op = 0; op < 60 && !expected.empty(); ++op) {
+      if (below(3) == 0) {
+        markup.HashTagStep();
+        RewriteFirstGroup(expected);
+        ops += " step";
+      } else {
+        std::size_t end = below(expected.size() + 2);
+        markup.SettleBefore(end);
+        ops += " settle " + std::to_string(end);
+        const std::string_view view = markup.View();
+        end = std::min(end, view.size());
+        while (end > 0 && view[end - 1] == '<')
+          --end;
+        ASSERT_EQ(view.substr(0, end), std::string_view(expected).substr(0, end)) << text << ops;
+        if (below(2) == 0) {
+          markup.Consume(end);
+          expected.erase(0, end);
+          ops += " consume";
+        }
+      }
+      ASSERT_EQ(markup.Empty(), expected.empty()) << text << ops;
+    }
+    EXPECT_EQ(markup.Settled(), expected) << text << ops;
+  }
 }
 
 class ScannerTest : public EngineTest {};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 
 namespace vesket {
 namespace {
@@ -392,6 +393,61 @@ TEST_F(QtDeviceTest, TiledFillMatchesDrawingEveryCopyUnderATransformedPainter) {
       for (int x = 0; x < 240; ++x)
         differing += images[0].pixel(x, y) != images[1].pixel(x, y);
     EXPECT_EQ(differing, 0);
+
+TEST_F(QtDeviceTest, FillsCoveredByLaterFillsLeaveTheSamePixels) {
+  // Random sequences of fills, outlined rectangles (pens up to 4 pixels wide,
+  // reaching outside), words, clips and focus frames, drawn as they come and
+  // again with everything deferred drawn after each operation: a fill the
+  // device leaves out must be one that left no pixel.
+  const TRect rects[] = {Rect(10, 10, 50, 40), Rect(12, 12, 48, 38), Rect(0, 0, 64, 48),  Rect(-5, -5, 70, 60),
+                         Rect(20, 5, 30, 45),  Rect(8, 8, 52, 42),   Rect(11, 11, 49, 39)};
+  const TColor colors[] = {clRed, clBlue, clYellow, clBlack};
+  TFont font;
+  font.SetName("Tahoma");
+  font.SetSize(9);
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    const unsigned seed = static_cast<unsigned>(random());
+    QImage drawn[2];
+    for (int stepwise = 0; stepwise < 2; ++stepwise) {
+      QImage image(64, 48, QImage::Format_RGB32);
+      image.fill(White);
+      std::mt19937 ops(seed);
+      auto any = [&ops](std::size_t n) { return static_cast<std::size_t>(ops() % n); };
+      {
+        TQtDevice device(image);
+        for (int op = 0; op < 30; ++op) {
+          const TRect &r = rects[any(std::size(rects))];
+          const TColor color = colors[any(std::size(colors))];
+          switch (any(8)) {
+          case 0:
+            device.FillRect(r, color);
+            break;
+          case 1: {
+            const TTextRun run{&font, 0, Rect(r.Left + 2, r.Top + 2, r.Left + 30, r.Top + 16), "ab", std::nullopt};
+            device.DrawText(run);
+            break;
+          }
+          case 2:
+            device.SetClip(any(2) ? std::optional<TRect>(r) : std::nullopt);
+            break;
+          case 3:
+            device.InvertFocusRect(r);
+            break;
+          case 4:
+            device.Rectangle(r, colors[any(std::size(colors))], static_cast<int>(any(5)), std::nullopt);
+            break;
+          default:
+            device.Rectangle(r, any(3) ? std::optional<TColor>(colors[any(std::size(colors))]) : std::nullopt,
+                             static_cast<int>(any(5)), color);
+          }
+          if (stepwise)
+            device.Flush();
+        }
+      }
+      drawn[stepwise] = image;
+    }
+    ASSERT_EQ(drawn[0], drawn[1]) << "round " << round;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "vesket/platform/qt/qt_device.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -347,6 +348,59 @@ TEST(BoldTest, ThinBoldFacesAreEmboldenedAndKeepTheirWidths) {
     else
       EXPECT_EQ(images[1], reference);
   }
+}
+
+
+TEST_F(TextCacheTest, LongTextsDrawWhatDrawTextDrawsOfThem) {
+  // Runs longer than a word, with kerning pairs, ligatures, an underline and a
+  // surrogate pair, starting inside, left of and right of the image: only what
+  // can be seen is shaped, and the pixels are those of the whole run.
+  std::string text;
+  while (text.size() < 30000)
+    text += "AVAWToYafiflTj\xF0\x9F\x98\x80";
+  for (const int left : {3, -4000, 600}) {
+    for (const TFontStyles style : {TFontStyles{0}, TFontStyles{fsUnderline}}) {
+      const QImage shaped = Picture(
+          true,
+          [&](TCanvas &canvas, TQtDevice &) {
+            canvas.Font().SetStyle(style);
+            canvas.TextOut(left, 10, text);
+          },
+          420, 40);
+      const QImage whole = Picture(
+          true,
+          [&](TCanvas &canvas, TQtDevice &device) {
+            canvas.Font().SetStyle(style);
+            QPainter &painter = device.Painter();
+            painter.setFont(device.QtFont(canvas.Font()));
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(left, 10 + device.Metrics(canvas.Font()).Ascent), QString::fromStdString(text));
+          },
+          420, 40);
+      EXPECT_EQ(shaped, whole) << "left " << left << " style " << static_cast<int>(style) << ": first difference at "
+                               << FirstDifference(shaped, whole);
+    }
+  }
+}
+
+TEST_F(TextCacheTest, LongTextsMeasureAsTheSumOfTheirPieces) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  TQtDevice device(image);
+  TFont font;
+  font.SetName("Tahoma");
+  const QFontMetricsF exact(device.QtFont(font));
+  // One piece is what QFontMetrics says; a plain run of one glyph adds up.
+  const std::string piece(4000, 'w');
+  EXPECT_EQ(device.TextWidth(font, piece),
+            QFontMetrics(device.QtFont(font)).horizontalAdvance(QString::fromStdString(piece)));
+  const std::string many(100000, 'x');
+  EXPECT_EQ(device.TextWidth(font, many), qRound(exact.horizontalAdvance("x") * 100000));
+  // Wider than a 26.6 fixed-point width can say (over 2^25 pixels): no overflow.
+  font.SetHeight(-4096);
+  const std::string huge(20000, 'W');
+  const double w = QFontMetricsF(device.QtFont(font)).horizontalAdvance("W");
+  EXPECT_GT(w * 20000, 1 << 25);
+  EXPECT_NEAR(device.TextWidth(font, huge), w * 20000, 20000 / 4096 + 1);
 }
 
 } // namespace

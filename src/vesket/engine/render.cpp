@@ -139,9 +139,12 @@ bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, con
       // Every line consumes at least one word or tag; should extreme values
       // ever defeat the fit test, the first word is placed and overflows, so
       // layout always moves on.
-      const std::string_view word = ExtractWord(E.Remaining.View());
-      const std::size_t gt = E.Remaining.Find('>');
-      const std::size_t take = !word.empty() ? word.size() : gt != std::string_view::npos ? gt + 1 : E.Remaining.Size();
+      std::size_t take;
+      do { // the piece taken is settled as the scanner settles what it reads
+        const std::string_view word = ExtractWord(E.Remaining.View());
+        const std::size_t gt = E.Remaining.Find('>');
+        take = !word.empty() ? word.size() : gt != std::string_view::npos ? gt + 1 : E.Remaining.View().size();
+      } while (E.Remaining.SettleBefore(take));
       Consumed.assign(E.Remaining.View().substr(0, take));
       E.Remaining.Consume(take);
     }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace vesket {
 
 namespace {
@@ -172,6 +174,12 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : FMode(mo
   if (!FFile) {
     const std::string reason = std::strerror(errno);
     throw Exception((mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + fileName + "\". " + reason);
+  }
+  // A directory opens for reading here, and then reports an absurd size.
+  struct stat status;
+  if (fstat(fileno(FFile.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    FFile.reset();
+    throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "vesket/platform/qt/qt_device.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
@@ -64,6 +65,27 @@ constexpr TRole PaletteRoles[] = {
     {23, QPalette::Active, QPalette::ToolTipText},     // clInfoText
     {24, QPalette::Active, QPalette::ToolTipBase},     // clInfoBk
 };
+
+// The advance of a text longer than a word. Qt shapes a long text in time and
+// memory that grow faster than its length, and its 26.6 fixed-point width
+// overflows past about 33 million pixels; so the text is measured in pieces of
+// AdvancePiece characters whose exact advances are added. A text of one piece
+// measures as QFontMetrics says; in a longer one a kerning pair across a cut
+// is not counted (a fraction of a pixel every AdvancePiece characters).
+constexpr qsizetype AdvancePiece = 4096;
+
+int LongAdvance(const QFont &font, const QString &text) {
+  const QFontMetricsF exact(font);
+  double sum = 0;
+  for (qsizetype from = 0; from < text.size();) {
+    qsizetype length = std::min(AdvancePiece, text.size() - from);
+    if (from + length < text.size() && text.at(from + length - 1).isHighSurrogate())
+      ++length; // a surrogate pair stays whole
+    sum += exact.horizontalAdvance(text.mid(from, length));
+    from += length;
+  }
+  return static_cast<int>(std::clamp(std::round(sum), 0.0, static_cast<double>(1 << 30)));
+}
 
 // Converts a UTF-8 byte string into a reused QString buffer: invalid bytes
 // become U+FFFD, NUL bytes stay characters.
@@ -335,6 +357,17 @@ public:
   TWord &Word(const TFontEntry &font, std::string_view text);
   // Counts the memory a word's glyphs take against the current generation.
   void Grew(std::size_t bytes) { FBytes += bytes; }
+  // The width of the last text too long to keep among the words, when it was
+  // text in font (-1 otherwise): the canvas measures a long word several times
+  // in a row, and shaping it is what costs.
+  int LongWidth(const TFontEntry &font, std::string_view text) const {
+    return font.Id == FLongFont && text == FLongText ? FLongWidth : -1;
+  }
+  void KeepLongWidth(const TFontEntry &font, std::string_view text, int width) {
+    FLongFont = font.Id;
+    FLongText.assign(text);
+    FLongWidth = width;
+  }
   void Clear();
 
 private:
@@ -354,6 +387,9 @@ private:
   // several times in a row.
   TWordTable::TEntry *FLastWord = nullptr;
   std::uint64_t FLastWordHash = 0;
+  std::uint64_t FLongFont = 0; // no font has id 0
+  std::string FLongText;
+  int FLongWidth = -1;
 };
 
 TTextCache &SharedCache() {
@@ -482,6 +518,8 @@ void TTextCache::Clear() {
   FTables[1].Clear();
   FBytes = 0;
   FLastWord = nullptr;
+  FLongFont = 0;
+  FLongText = std::string();
 }
 
 // Text that QPainter::drawText lays out with more than a left-to-right run of
@@ -646,6 +684,17 @@ void TQtDevice::SetShapedText(bool on) {
 }
 
 void TQtDevice::Flush() {
+  // Only one of them waits at a time: a fill is deferred after the text is
+  // drawn, and text is deferred after the fill is drawn.
+  if (FFill) {
+    const TPendingFill fill = *FFill;
+    FFill.reset();
+    DrawFill(fill);
+  }
+  FlushText();
+}
+
+void TQtDevice::FlushText() {
   TPending &b = *FPending;
   if (!b.Active)
     return;
@@ -695,8 +744,13 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
   TTextCache &cache = SharedCache();
   TFontEntry &e = cache.Font(font);
   if (text.size() > MaxCachedText) {
-    DecodeInto(FText, text);
-    return e.Metrics.horizontalAdvance(FText);
+    int width = cache.LongWidth(e, text);
+    if (width < 0) {
+      DecodeInto(FText, text);
+      width = LongAdvance(e.Font, FText);
+      cache.KeepLongWidth(e, text, width);
+    }
+    return width;
   }
   TWord &word = cache.Word(e, text);
   if (word.Width < 0) {
@@ -719,6 +773,34 @@ void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin
     FPainter->setFont(glyphs);
     FPainter->drawText(origin + QPoint(1, 0), FText);
   }
+}
+
+void TQtDevice::DrawLong(const TTextRun &run, const QFont &font, const QFontMetrics &metrics, int height,
+                         QPoint origin) {
+  // Where the visible area ends to the right, and a margin past it of several
+  // glyphs: cutting the text there changes no glyph before the margin.
+  const QPaintDevice *device = FPainter->device();
+  long long right = device ? device->width() : CoordinateLimit;
+  if (FPainter->hasClipping())
+    right = std::min<long long>(right, FPainter->clipBoundingRect().toAlignedRect().right() + 1);
+  const long long needed = right - origin.x() + 4LL * std::max(1, height);
+  const int fullWidth = TextWidth(*run.Font, run.Text);
+  DecodeInto(FText, run.Text);
+  if (needed < fullWidth && !NeedsDirectDrawing(FText)) {
+    // A left-to-right run: its first characters are its left part. The first
+    // guess is in proportion to the widths; each miss doubles it.
+    const qsizetype size = FText.size();
+    qsizetype length = std::min<qsizetype>(
+        size, static_cast<qsizetype>(static_cast<double>(size) * std::max(needed, 1LL) / fullWidth) + 64);
+    while (length < size && metrics.horizontalAdvance(FText.left(length)) < needed)
+      length = std::min(size, length * 2);
+    if (length < size && FText.at(length - 1).isHighSurrogate())
+      ++length;
+    FText.truncate(length);
+  }
+  FPainter->setFont(font);
+  FPainter->setPen(Color(run.Font->Color()));
+  FPainter->drawText(origin, FText);
 }
 
 bool TQtDevice::PlainPainter() const {
@@ -755,7 +837,9 @@ void TQtDevice::DrawText(const TTextRun &run) {
     }
     if (run.Background && w > 0)
       p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
-    if (!run.Text.empty())
+    if (!rotated && run.Text.size() > MaxCachedText && PlainPainter())
+      DrawLong(run, e.Font, e.Metrics, h, origin);
+    else if (!run.Text.empty())
       DrawDirect(run, e.Font, origin, e.Embolden);
     if (rotated)
       p.restore();
@@ -829,30 +913,56 @@ void TQtDevice::DrawText(const TTextRun &run) {
   }
 }
 
+void TQtDevice::Fill(const TPendingFill &fill) {
+  FlushText();
+  if (!PlainPainter()) { // only plain opaque painting leaves nothing of what it covers
+    Flush();
+    DrawFill(fill);
+    return;
+  }
+  if (FFill && !fill.Rect.contains(FFill->Reach))
+    Flush();
+  FFill = fill; // in place of the one it covers, if any
+}
+
+void TQtDevice::DrawFill(const TPendingFill &fill) {
+  if (fill.Brush)
+    FPainter->fillRect(fill.Rect, *fill.Brush);
+  if (fill.Pen) {
+    // The outline runs along the outermost pixels of the rectangle; a wider
+    // pen is centred on that path.
+    QPen outline(*fill.Pen);
+    outline.setWidth(std::max(1, fill.PenWidth));
+    outline.setJoinStyle(Qt::MiterJoin);
+    outline.setCosmetic(fill.PenWidth <= 1);
+    FPainter->setPen(outline);
+    FPainter->setBrush(Qt::NoBrush);
+    FPainter->drawRect(fill.Rect.adjusted(0, 0, -1, -1));
+  }
+}
+
 void TQtDevice::FillRect(const TRect &r, TColor color) {
-  Flush();
   const QRect q = ToQRect(r);
-  if (!q.isEmpty())
-    FPainter->fillRect(q, Color(color));
+  if (q.isEmpty())
+    Flush();
+  else
+    Fill({q, Color(color), std::nullopt, 0, q});
 }
 
 void TQtDevice::Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
-  Flush();
   const QRect q = ToQRect(r);
-  if (q.isEmpty())
-    return;
-  if (brush)
-    FPainter->fillRect(q, Color(*brush));
-  if (pen) {
-    // The outline runs along the outermost pixels of r; a wider pen is
-    // centred on that path.
-    QPen outline(Color(*pen));
-    outline.setWidth(std::max(1, penWidth));
-    outline.setJoinStyle(Qt::MiterJoin);
-    outline.setCosmetic(penWidth <= 1);
-    FPainter->setPen(outline);
-    FPainter->setBrush(Qt::NoBrush);
-    FPainter->drawRect(q.adjusted(0, 0, -1, -1));
+  const std::optional<QColor> outline = pen ? std::optional<QColor>(Color(*pen)) : std::nullopt;
+  // A pen wider than a pixel reaches up to its width outside the rectangle.
+  const int reach = pen && penWidth > 1 ? penWidth : 0;
+  const TPendingFill fill{q, brush ? std::optional<QColor>(Color(*brush)) : std::nullopt, outline, penWidth,
+                          q.adjusted(-reach, -reach, reach, reach)};
+  if (q.isEmpty()) {
+    Flush();
+  } else if (!brush) { // an outline alone covers nothing
+    Flush();
+    DrawFill(fill);
+  } else {
+    Fill(fill);
   }
 }
 

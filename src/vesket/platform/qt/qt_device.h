@@ -24,7 +24,10 @@
 // fonts by (name, height, style), and for each (font, text) its width and,
 // once drawn, its shaped glyphs. A width is what QFontMetrics says of the
 // text; the glyphs are what QPainter::drawText would shape and place. Texts
-// longer than a word (MaxCachedText bytes) are measured and drawn directly.
+// longer than a word (MaxCachedText bytes) are measured and drawn directly:
+// measured 4,096 characters at a time (the last one's width is kept, as the
+// canvas measures a word several times), and drawn, when nothing turns the
+// painter and the text runs left to right, only as far as can be seen.
 //
 // Batching. A run without background or rotation is drawn from its cached
 // glyphs, and consecutive runs of one face, colour and decoration are drawn
@@ -43,6 +46,12 @@
 // emboldened: its glyphs are drawn a second time one pixel to the right, in
 // batched and direct drawing alike. Widths stay those QFontMetrics gives the
 // bold font; the ink may reach one pixel further right.
+//
+// Fills. An opaque fill (FillRect, a filled Rectangle) waits in the same way
+// until the next operation; when that is a fill whose rectangle covers every
+// pixel the waiting one would paint (its outline included), the waiting one is
+// never drawn, which leaves the same pixels. So a page background filled again
+// and again by markup costs one fill, however often the markup repeats it.
 //
 // Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
 // baseline lies at Cell.Top + ascent. An opaque background fills the cell
@@ -88,13 +97,13 @@ public:
   TQtDevice(const TQtDevice &) = delete;
   TQtDevice &operator=(const TQtDevice &) = delete;
 
-  // The painter, with the deferred text drawn.
+  // The painter, with the deferred text and fill drawn.
   QPainter &Painter() {
     Flush();
     return *FPainter;
   }
 
-  // Draws the text deferred for batching.
+  // Draws the text and the fill deferred.
   void Flush();
   // Cached, batched drawing (the default) or QPainter::drawText for every run.
   void SetShapedText(bool on);
@@ -126,6 +135,14 @@ public:
 
 private:
   struct TPending; // the glyphs deferred for batching
+  // A fill of Rect with Brush, then its outline, if any; deferred when opaque.
+  struct TPendingFill {
+    QRect Rect;
+    std::optional<QColor> Brush;
+    std::optional<QColor> Pen;
+    int PenWidth = 0;
+    QRect Reach; // every pixel it paints lies in here
+  };
 
   QColor Color(TColor color);
   // Whether the painter draws glyph runs and rectangles as text drawing
@@ -133,11 +150,20 @@ private:
   // plain opaque painting. Other painters get QPainter::drawText.
   bool PlainPainter() const;
   void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin, bool embolden);
+  // A run longer than MaxCachedText, without rotation, on a plain painter:
+  // what can be seen of it.
+  void DrawLong(const TTextRun &run, const QFont &font, const QFontMetrics &metrics, int height, QPoint origin);
+  void FlushText();
+  // Defers an opaque fill in place of the deferred one it covers (on a plain
+  // painter; others draw it at once).
+  void Fill(const TPendingFill &fill);
+  void DrawFill(const TPendingFill &fill);
 
   std::unique_ptr<QPainter> FOwnPainter;
   QPainter *FPainter = nullptr;
   std::optional<QPalette> FPalette;
   std::unique_ptr<TPending> FPending;
+  std::optional<TPendingFill> FFill;
   bool FShapedText = true;
   QString FText; // reused buffer for the UTF-16 form of a run
 };
