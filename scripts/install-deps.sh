@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config            # the build
   libgtest-dev libgmock-dev googletest # tests
   libbenchmark-dev                     # make bench
+  libfribidi-dev                       # the placement of right-to-left lines
   qt6-base-dev                         # the Qt backend, vesket-render and the demo
   fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif)
   xvfb xauth                           # a virtual display for running the demo window headless

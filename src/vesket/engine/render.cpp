@@ -120,6 +120,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
     LineHeight = Canvas.TextHeight("gh");
 
     E.MeasuringPass = true;
+    E.Placement.BeginLine();
     E.LineIrregular = false;
     E.QuoteReadPastTag = 0;
     E.AnchorOpenedOnLine = false;
@@ -169,8 +170,10 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
       E.ListDepth = listDepth;
       E.SubActive = false;
       E.SupActive = false;
+      E.Placement.Place(Consumed, LineWidth);
+      const TPlacedLinePass placed(E, E.DrawRect.Left, HitX); // right-to-left text moves (bidi.h)
       RenderMarkupLine(E, LineMarkup, E.DrawRect, ProbeOnly, LineWidth, LineHeight, SubDrop, SupLift, ImageLift,
-                       E.Alignment, HitX, HitY, LineHit, Consumed);
+                       E.Alignment, placed.HitX(), HitY, LineHit, Consumed);
       if (LineHit) {
         const int h = Canvas.TextHeight("gh");
         const long long bottom = static_cast<long long>(E.DrawRect.Bottom) - ImageLift;

@@ -217,10 +217,11 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
   if (L.LineHeight < h)
     L.LineHeight = h;
 
+  int w = 0; // the measured width
   if (L.Probe) {
     L.PenRect = L.LineRect;
     C.DrawText(display, L.PenRect, MeasureFlags);
-    const int w = L.PenRect.Right - L.PenRect.Left;
+    w = L.PenRect.Right - L.PenRect.Left;
     if (w < 0 || w >= (1 << 28))
       E.LineIrregular = true;
     if (L.PenRect.Bottom > E.LineTextBottom)
@@ -266,8 +267,11 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
   if (!E.MeasuringPass || L.LineWidth < W || wPrime >= W) {
     L.TrailingSpace = rawWord.back() == ' ' ? SpaceWidth(C, scratch) : 0;
     L.Consumed.append(rawWord);
-    if (E.MeasuringPass)
+    if (E.MeasuringPass) {
       E.PlainText += display;
+      E.Placement.NoteWord(L.Consumed.size() - rawWord.size(), rawWord.size(), ampersand, SatAdd(L.LineWidth, -w), w,
+                           L.TrailingSpace);
+    }
     L.Remaining.Consume(rawWord.size()); // rawWord and display are not used past this point
   } else {
     L.LineDone = true;

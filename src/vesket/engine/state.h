@@ -3,6 +3,7 @@
 // procedure. Internal to the engine: tag handlers (one file per tag family)
 // read and change these.
 
+#include "vesket/engine/bidi.h"
 #include "vesket/engine/engine.h"
 #include "vesket/engine/markup.h"
 #include "vesket/platform/canvas.h"
@@ -101,6 +102,10 @@ struct TEngine {
   // instead of testing its own LineWidth, which counts no text (blocks.cpp).
   std::vector<bool> IndentApplied;
   std::size_t IndentReplayed = 0;
+
+  // The words the measuring pass kept on the current line, and where the
+  // second pass places them when the line holds right-to-left text (bidi.h).
+  TLinePlacement Placement;
 };
 
 // The line procedure's frame: its parameters and working values.
