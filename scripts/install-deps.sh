@@ -10,7 +10,8 @@ packages=(
   libbenchmark-dev                     # make bench
   libfribidi-dev                       # the placement of right-to-left lines
   qt6-base-dev                         # the Qt backend, vesket-render and the demo
-  fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif)
+  fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif; Hebrew, Arabic)
+  fonts-lohit-deva                     # a fallback face for Devanagari (187 kB installed)
   xvfb xauth                           # a virtual display for running the demo window headless
   clang libclang-rt-14-dev             # fuzz targets and sanitizer builds
 )

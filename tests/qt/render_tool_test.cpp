@@ -276,7 +276,7 @@ TEST(RenderTool, HelpDocumentsEveryOption) {
         "--hover-only",  "--keep-colors",      "--blink-visible", "--scale-images",  "--url-color",
         "--hover-color", "--hover-font-color", "--shadow-color",  "--shadow-offset", "--hit-href",
         "--hit-rect",    "--device",           "--png",           "--json",          "--trace",
-        "Exit status"})
+        "--verbose",     "VESKET_VERBOSE",     "Exit status"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
 }
 

@@ -37,6 +37,16 @@
 // SetShapedText(false) draws every run with QPainter::drawText instead: the
 // reference the cached drawing is tested against.
 //
+// Shaping. Text is laid out glyph by glyph, without ligatures or kerning, as
+// the platform lays out Latin, Greek and Cyrillic, except words of scripts
+// that are wrong unless shaped as a whole: Arabic and its neighbours, the
+// scripts of India and South-East Asia, Hebrew with points. Those are measured
+// and drawn with the same font shaping as Qt does by default (joining, marks,
+// conjuncts), so their measured width is what QFontMetrics says of that font
+// and their glyphs are what QPainter::drawText draws with it. Shaped words
+// have their own entries in the cache. A character the face lacks is drawn
+// from the face Qt's font merging (fontconfig) picks for it.
+//
 // Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
 // baseline lies at Cell.Top + ascent. An opaque background fills the cell
 // first. A run with an escapement is turned counter-clockwise about the
