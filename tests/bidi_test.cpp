@@ -7,6 +7,8 @@
 #include "vesket/engine/bidi.h"
 #include "vesket/platform/imagelist.h"
 
+#include <random>
+
 using namespace vesket;
 using namespace vesket::test;
 
@@ -191,6 +193,55 @@ TEST_F(EngineTest, RightToLeftLineKeepsItsAlignment) {
   Run("<P align=\"right\">אב גד</P>", Rect(0, 0, 100, 100));
   const std::vector<DrawnText> expected = {{"אב", 88, 0}, {" ", 82, 0}, {"גד", 70, 0}};
   EXPECT_EQ(Texts(), expected);
+}
+
+// Wherever a word of a link is drawn, a probe finds the link, and wherever
+// other text is drawn it finds none: on random lines of both directions,
+// numbers, pictures and links across direction changes and line breaks.
+TEST_F(EngineTest, ProbesFindLinksWhereTheirWordsAreDrawn) {
+  const std::vector<std::string> pieces = {"אב ",
+                                           "גדה ",
+                                           "ו",
+                                           "ab ",
+                                           "cde ",
+                                           "12 ",
+                                           "3.5 ",
+                                           " ",
+                                           "مرحبا ",
+                                           "(זח) ",
+                                           "<A href=\"a\">",
+                                           "<A href=\"b\">",
+                                           "</A>",
+                                           "<BR>",
+                                           "<IMG src=\"idx:0\">",
+                                           "<B>",
+                                           "</B>",
+                                           "<P align=\"right\">"};
+  TImageList list(13, 13);
+  list.Add(TPixmap(13, 13, 0xFF00FF00u));
+  std::mt19937 random(15);
+  for (int round = 0; round < 80; ++round) {
+    std::string markup;
+    const int count = 4 + static_cast<int>(random() % 30);
+    for (int i = 0; i < count; ++i)
+      markup += pieces[random() % pieces.size()];
+    const TRect bounds = Rect(0, 0, 40 + static_cast<int>(random() % 150), 2000);
+    TRenderOptions o;
+    o.Images = &list;
+    Run(markup, bounds, o);
+    const std::vector<TTraceOp> ops = Device.Trace.Ops;
+    for (const TTraceOp &op : ops) {
+      if (op.Kind != TTraceOp::Text || op.R.Width() < 2)
+        continue;
+      TRenderOptions probe = o;
+      probe.ProbeOnly = true;
+      probe.HitX = op.R.Left + op.R.Width() / 2;
+      probe.HitY = op.R.Top + 6;
+      const TRenderResult r = Render(Canvas, markup, bounds, probe);
+      ASSERT_EQ(r.Result, (op.Style & fsUnderline) != 0) << "\"" << op.Str << "\" at " << op.R.Left << ',' << op.R.Top
+                                                         << " in " << markup << " at width " << bounds.Right;
+    }
+  }
 }
 
 TEST(BidiScanTest, RightToLeftBytesAreFound) {
