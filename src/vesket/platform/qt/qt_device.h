@@ -21,10 +21,11 @@
 // Caches. The engine measures every word on its own, several times a paint,
 // and draws it word by word, so the devices of a thread share one bounded
 // cache (ClearSharedCache empties it): the QFont and metrics of the last 32
-// fonts by (name, height, style), and for each (font, text) its width and,
-// once drawn, its shaped glyphs. A width is what QFontMetrics says of the
-// text; the glyphs are what QPainter::drawText would shape and place. Texts
-// longer than a word (MaxCachedText bytes) are measured and drawn directly.
+// fonts by (name, height, style), and for each (font, shaped or not, text)
+// its width and, once drawn, its glyphs. A width is what QFontMetrics says of
+// the text; the glyphs are what QPainter::drawText would shape and place.
+// Texts longer than a word (MaxCachedText bytes) are measured and drawn
+// directly.
 //
 // Batching. A run without background or rotation is drawn from its cached
 // glyphs, and consecutive runs of one face, colour and decoration are drawn
