@@ -253,6 +253,18 @@ TEST(BidiScanTest, RightToLeftBytesAreFound) {
   EXPECT_TRUE(MayHoldRightToLeft("a\u200Fb"));  // a right-to-left mark
   EXPECT_TRUE(MayHoldRightToLeft("\xD6\x91"));  // U+0591, a Hebrew accent
   EXPECT_FALSE(MayHoldRightToLeft("\xD6\x8F")); // U+058F, Armenian
+  EXPECT_FALSE(MayLeadToRightToLeft("plain ascii text, Ελληνικά, кириллица, 日本語"));
+  EXPECT_TRUE(MayLeadToRightToLeft("\xD6<#>\x91")); // U+0591 once the rewrite deleted "<" and ">"
+}
+
+// Markup whose "<#" rewrite joins the bytes of Hebrew letters (it deletes
+// the ">" between them): the line is placed as the letters it shows.
+//   ab <#\xD7>\x90 <#\xD7>\x91 cd  ->  ab #א #ב cd  ->  ab #ב #א cd
+TEST_F(EngineTest, RightToLeftLettersMadeByTheRewrite) {
+  Run("ab <#\xD7>\x90 <#\xD7>\x91 cd", Rect(0, 0, 200, 100));
+  const std::vector<DrawnText> expected = {{"ab", 1, 0},         {" ", 13, 0}, {"#\xD7\x90", 37, 0}, {" ", 31, 0},
+                                           {"#\xD7\x91", 19, 0}, {" ", 49, 0}, {"cd", 55, 0}};
+  EXPECT_EQ(Texts(), expected);
 }
 
 } // namespace

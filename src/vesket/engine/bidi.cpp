@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace vesket {
 
@@ -44,6 +45,11 @@ bool MayHoldRightToLeft(std::string_view text) {
   const auto *p = reinterpret_cast<const unsigned char *>(text.data());
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t eight; // eight bytes of ASCII at a time
+    while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
+      i += 8;
+    if (i >= n)
+      break;
     const unsigned char c = p[i];
     if (c < 0xD6) // ASCII, continuation bytes, and lead bytes below U+0580
       continue;
@@ -69,6 +75,26 @@ bool MayHoldRightToLeft(std::string_view text) {
     }
   }
   return false;
+}
+
+bool MayLeadToRightToLeft(std::string_view text) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t eight; // eight bytes of ASCII at a time
+    while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
+      i += 8;
+    if (i >= n)
+      break;
+    const unsigned char c = p[i];
+    if ((c >= 0xD6 && c <= 0xE0) || c == 0xE2 || c == 0xEF || c == 0xF0)
+      return true;
+  }
+  return false;
+}
+
+void TLinePlacement::NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end, int blank) {
+  FWords.push_back({rawStart, rawSize, entities, ClampInt(static_cast<long long>(end) - width), width, blank});
 }
 
 bool TLinePlacement::Place(std::string_view consumed, int lineWidth) {

@@ -16,7 +16,8 @@
 // moves the device operations of the line; a probe maps the probe point the
 // other way before the line's hit tests and maps the hit rectangle back.
 // Lines without a right-to-left character (a byte scan of the line's markup)
-// take none of this.
+// take none of this, and the words of markup without a byte that can start
+// one (a scan of the whole markup per call) are not even noted.
 
 #include "vesket/platform/device.h"
 
@@ -40,6 +41,11 @@ struct TEngine;
 // rejected one byte at a time.
 bool MayHoldRightToLeft(std::string_view text);
 
+// Whether text holds a byte that can start such a sequence, whatever follows
+// it. The markup's "<#" rewrite only deletes bytes, so no line of markup
+// without one can hold a right-to-left character.
+bool MayLeadToRightToLeft(std::string_view text);
+
 class TLinePlacement {
 public:
   // One piece of the line, at Logical in the measured line and at Visual
@@ -51,6 +57,12 @@ public:
     int Level = 0;
   };
 
+  // Whether the lines of this call are placed at all: off for markup without
+  // right-to-left text and when no line is drawn or probed, so that their
+  // words are not even noted.
+  void Enable(bool on) { FEnabled = on; }
+  bool Enabled() const { return FEnabled; }
+
   // Forgets the previous line (the measuring pass of a line starts).
   void BeginLine() {
     FWords.clear();
@@ -58,11 +70,10 @@ public:
   }
   // A word the measuring pass kept on the line: its raw text at
   // [rawStart, rawStart + rawSize) of the line's consumed markup (entities
-  // not yet decoded), its measured offset and width, and the width of its
-  // trailing blank (0 without one).
-  void NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int offset, int width, int blank) {
-    FWords.push_back({rawStart, rawSize, entities, offset, width, blank});
-  }
+  // not yet decoded), its measured width, the line's width up to its end, and
+  // the width of its trailing blank (0 without one).
+  [[gnu::noinline]] void NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end,
+                                  int blank);
 
   // After the measuring pass: places the line's pieces when the line holds
   // right-to-left text. Returns whether the line's pieces move.
@@ -91,6 +102,7 @@ private:
   std::vector<TPiece> FPieces;      // in logical order, contiguous from 0
   std::vector<std::size_t> FByView; // indexes of FPieces in visual order
   long long FSpan = 0;
+  bool FEnabled = false;
   bool FActive = false;
   // Reused buffers of the placement step.
   std::vector<std::uint32_t> FChars;

@@ -71,6 +71,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TCanvas &Canvas, const std::string &Te
 
   // Entry.
   E.Remaining.Assign(Text);
+  E.Placement.Enable(!SizeOnly && MayLeadToRightToLeft(Text)); // right-to-left lines (bidi.h)
   E.InAnchor = false;
   E.AnchorHref.clear();
   E.BaseFont.Assign(Canvas.Font());

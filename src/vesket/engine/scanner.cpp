@@ -217,11 +217,10 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
   if (L.LineHeight < h)
     L.LineHeight = h;
 
-  int w = 0; // the measured width
   if (L.Probe) {
     L.PenRect = L.LineRect;
     C.DrawText(display, L.PenRect, MeasureFlags);
-    w = L.PenRect.Right - L.PenRect.Left;
+    const int w = L.PenRect.Right - L.PenRect.Left;
     if (w < 0 || w >= (1 << 28))
       E.LineIrregular = true;
     if (L.PenRect.Bottom > E.LineTextBottom)
@@ -267,11 +266,8 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
   if (!E.MeasuringPass || L.LineWidth < W || wPrime >= W) {
     L.TrailingSpace = rawWord.back() == ' ' ? SpaceWidth(C, scratch) : 0;
     L.Consumed.append(rawWord);
-    if (E.MeasuringPass) {
+    if (E.MeasuringPass)
       E.PlainText += display;
-      E.Placement.NoteWord(L.Consumed.size() - rawWord.size(), rawWord.size(), ampersand, SatAdd(L.LineWidth, -w), w,
-                           L.TrailingSpace);
-    }
     L.Remaining.Consume(rawWord.size()); // rawWord and display are not used past this point
   } else {
     L.LineDone = true;
@@ -325,6 +321,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
   ParagraphBandAtLineStart(L);
 
   TWordScratch scratch;
+  const bool noteWords = E.MeasuringPass && E.Placement.Enabled();
   while (!Remaining.Empty() && !L.LineDone && !L.StopLine) {
     std::string_view word;
     bool ampersand;
@@ -334,8 +331,14 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
         break;
       E.LineIrregular = true;
     }
-    if (!word.empty())
+    if (!word.empty()) {
       LayOutWord(L, word, ampersand, scratch);
+      // A word the measuring pass kept, with its measured rectangle in the pen
+      // rectangle, for the placement of right-to-left lines (bidi.h).
+      if (noteWords && !L.LineDone) [[unlikely]]
+        E.Placement.NoteWord(L.Consumed.size() - word.size(), word.size(), ampersand, L.PenRect.Right - L.PenRect.Left,
+                             L.LineWidth, L.TrailingSpace);
+    }
     Remaining.HashTagStep();
     if (L.LineDone)
       break;
