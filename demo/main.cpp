@@ -74,6 +74,7 @@ int main(int argc, char **argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
 
+  vesket::QuietFontWarnings(vesket::FontWarningsWanted(false)); // VESKET_VERBOSE=1 shows them
   QApplication app(argc, argv);
   if (vesket::RegisterStandardFonts().isEmpty())
     std::fprintf(stderr,

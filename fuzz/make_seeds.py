@@ -35,7 +35,8 @@ MARKUP = [
     "background</FONT> and font <FONT color=\"clred\"><B>color</B></FONT>",
     "<P align=\"center\" bgcolor=\"clBlue\"><BR><A href=\"hover\">Hovering</A> <A href=\"blink\">Shadow</A> "
     "<A href=\"list\">Lists</A> <A href=\"anchor\">Anchors</A> <A href=\"image\">Images</A> "
-    "<A href=\"paragraph\">Paragraphs</A><BR></P>",
+    "<A href=\"paragraph\">Paragraphs</A><BR></P>",    "ab <A href=\"x\">cd אב</A> גד <IMG src=\"idx:0\">12 مرحبا (הו) "
+    "<SHAD>שלום עולם</SHAD> ‏x",
 ]
 
 HEADER = struct.pack("<8h", 300, 200, 40, 8, 0, 1, 0, 2)

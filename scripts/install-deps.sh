@@ -8,8 +8,10 @@ packages=(
   cmake g++ make pkg-config            # the build
   libgtest-dev libgmock-dev googletest # tests
   libbenchmark-dev                     # make bench
+  libfribidi-dev                       # the placement of right-to-left lines
   qt6-base-dev                         # the Qt backend, vesket-render and the demo
-  fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif)
+  fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif; Hebrew, Arabic)
+  fonts-lohit-deva                     # a fallback face for Devanagari (187 kB installed)
   xvfb xauth                           # a virtual display for running the demo window headless
   at-spi2-core dbus-daemon dbus-x11    # the accessibility bus (the AT-SPI test: dbus-run-session)
   python3-pyatspi                      # a screen reader's client library (the AT-SPI test)

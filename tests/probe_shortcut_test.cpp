@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "vesket/engine/state.h"
+#include "vesket/platform/imagelist.h"
 
 #include <random>
 #include <sstream>
@@ -150,44 +151,19 @@ TEST(ProbeShortcutOptionsTest, EveryProbeAsWithEveryLineAtExtremeCoordinates) {
 
 // Markup put together at random from pieces that meet at line ends in every
 // way: anchors, fonts, alignment, breaks, lists, sub and sup, rotation,
-// indentation, "<#" groups and cut-off tags.
+// indentation, "<#" groups, cut-off tags, right-to-left words and pictures.
 TEST(ProbeShortcutOptionsTest, EveryProbeAsWithEveryLineOnRandomMarkup) {
-  const std::vector<std::string> pieces = {"word ",
-                                           "longerword ",
-                                           "x",
-                                           " ",
-                                           "<A href=\"a\">",
-                                           "<A href=\"b\">",
-                                           "</A>",
-                                           "<A>",
-                                           "<B>",
-                                           "</B>",
-                                           "<I>",
-                                           "</I>",
-                                           "<FONT size=\"20\">",
-                                           "<FONT size=\"4\">",
-                                           "</FONT>",
-                                           "<BR>",
-                                           "<P align=\"right\">",
-                                           "<P align=\"center\">",
-                                           "<P>",
-                                           "</P>",
-                                           "<UL>",
-                                           "<LI>",
-                                           "</UL>",
-                                           "<SUB>",
-                                           "</SUB>",
-                                           "<SUP>",
-                                           "</SUP>",
-                                           "<R a=\"90\">",
-                                           "</R>",
-                                           "<IND x=\"30\">",
-                                           "<#1>",
-                                           "&amp;",
-                                           "<HR>",
-                                           "<Q>",
-                                           "\n",
-                                           "<A href=\"c\""};
+  const std::vector<std::string> pieces = {
+      "word ", "longerword ", "x", " ", "<A href=\"a\">", "<A href=\"b\">", "</A>", "<A>", "<B>", "</B>", "<I>", "</I>",
+      "<FONT size=\"20\">", "<FONT size=\"4\">", "</FONT>", "<BR>", "<P align=\"right\">", "<P align=\"center\">",
+      "<P>", "</P>", "<UL>", "<LI>", "</UL>", "<SUB>", "</SUB>", "<SUP>", "</SUP>", "<R a=\"90\">", "</R>",
+      "<IND x=\"30\">", "<#1>", "&amp;", "<HR>", "<Q>", "\n", "<A href=\"c\"",
+      // right-to-left words, numbers among them, pictures
+      "שלום ", "עולם", "مرحبا ", "123 ", "<A href=\"r\">אב גד</A>", "<IMG src=\"idx:0\">"};
+  TImageList list(16, 16);
+  list.Add(TPixmap(16, 16, 0xFF00FF00u));
+  TRenderOptions options;
+  options.Images = &list;
   std::mt19937 random(20261217);
   for (int round = 0; round < 60; ++round) {
     std::string markup;
@@ -195,7 +171,7 @@ TEST(ProbeShortcutOptionsTest, EveryProbeAsWithEveryLineOnRandomMarkup) {
     for (int i = 0; i < count; ++i)
       markup += pieces[random() % pieces.size()];
     const int width = 20 + static_cast<int>(random() % 120);
-    ExpectSameProbes(markup, Rect(0, 0, width, 3000));
+    ExpectSameProbes(markup, Rect(0, 0, width, 3000), options);
     if (HasFatalFailure())
       return;
   }

@@ -276,7 +276,8 @@ TEST(RenderTool, HelpDocumentsEveryOption) {
         "--hover-only",  "--keep-colors",      "--blink-visible", "--scale-images",  "--url-color",
         "--hover-color", "--hover-font-color", "--shadow-color",  "--shadow-offset", "--hit-href",
         "--hit-rect",    "--device",           "--png",           "--json",          "--trace",
-        "--images",      "--resources",        "--version",       "Exit status"})
+        "--images",      "--resources",        "--version",       "--verbose",       "VESKET_VERBOSE",
+        "Exit status"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
 }
 

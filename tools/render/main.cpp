@@ -115,6 +115,7 @@ int RunQt(const TToolOptions &o, const std::string &markup, char *programName) {
   if (!hasDisplay)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   qInstallMessageHandler(QtMessages);
+  QuietFontWarnings(FontWarningsWanted(o.Verbose));
   // Qt sees only the program name: the options are ours.
   int qtArgc = 1;
   char *qtArgv[] = {programName, nullptr};

@@ -229,6 +229,10 @@ const std::vector<TOption> &Options() {
        [](TToolOptions &o, const std::string &) { o.Json = true; }},
       {"--trace", "", "print every device operation as one JSON object a line",
        [](TToolOptions &o, const std::string &) { o.Trace = true; }},
+      {"--verbose", "",
+       "also show Qt's font warnings on standard error (faces without a script's tables, ...); so does "
+       "VESKET_VERBOSE=1",
+       [](TToolOptions &o, const std::string &) { o.Verbose = true; }},
       {"--help", "", "show this help and exit", [](TToolOptions &o, const std::string &) { o.Help = true; }},
       {"--version", "", "print the version of vesket-render and of the library, and exit",
        [](TToolOptions &o, const std::string &) { o.Version = true; }},
@@ -395,9 +399,10 @@ std::string HelpText() {
           "\n"
           "Devices. qt draws with Qt into an image of --size (of R x B for --bounds)\n"
           "filled with the background, after registering the fonts-wine faces (Tahoma,\n"
-          "MS Sans Serif, ...) when they are installed. fixed uses exact metrics whatever\n"
-          "the fonts (Tahoma 9: 12 pixels high, lines 15 high, 6 pixels a character) and\n"
-          "draws nothing.\n"
+          "MS Sans Serif, ...) when they are installed; characters the face lacks come\n"
+          "from a fallback face, and Qt's font warnings are shown only with --verbose or\n"
+          "VESKET_VERBOSE=1. fixed uses exact metrics whatever the fonts (Tahoma 9: 12\n"
+          "pixels high, lines 15 high, 6 pixels a character) and draws nothing.\n"
           "\n"
           "Exit status: 0 done; 1 the input could not be read, or the PNG not written;\n"
           "2 a bad option or value (a one-line message on standard error names it).\n";

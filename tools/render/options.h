@@ -39,6 +39,7 @@ struct TToolOptions {
   std::string PngFile; // empty: no PNG
   bool Json = false;
   bool Trace = false;
+  bool Verbose = false; // Qt's font warnings reach standard error
   bool Help = false;
   bool Version = false;
 

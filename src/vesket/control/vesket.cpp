@@ -433,9 +433,9 @@ void TVesket::Paint() {
   std::string hitHref, plainText, focusedHref;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
   TRect hitRect{};
-  RenderLabelText(canvas, LendMarkupText(), R, FImages, P.X, P.Y, -1, hoverIndex, FShadowOffset, false, false,
-                  false, false, FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor,
-                  hitHref, plainText, focusedHref, extentX, extentY, linkCount, hitIndex, hitRect); // 15
+  RenderLabelText(canvas, LendMarkupText(), R, FImages, P.X, P.Y, -1, hoverIndex, FShadowOffset, false, false, false,
+                  false, FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor, hitHref,
+                  plainText, focusedHref, extentX, extentY, linkCount, hitIndex, hitRect); // 15
 
   if (FAutoSizing) { // 16
     const TAlign align = Align();

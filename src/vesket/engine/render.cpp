@@ -74,6 +74,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, con
   // Entry. A replay of a kept layout reads its copy of the text instead.
   if (!Kept || Kept->Recording())
     E.Remaining.Assign(Text);
+  E.Placement.Enable(!SizeOnly && MayLeadToRightToLeft(Text)); // right-to-left lines (bidi.h)
   E.InAnchor = false;
   E.AnchorHref.clear();
   E.BaseFont.Assign(Canvas.Font());
@@ -127,6 +128,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, con
     LineHeight = Canvas.TextHeight("gh");
 
     E.MeasuringPass = true;
+    E.Placement.BeginLine();
     E.LineIrregular = false;
     E.QuoteReadPastTag = 0;
     E.AnchorOpenedOnLine = false;
@@ -179,8 +181,10 @@ bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, con
       E.ListDepth = listDepth;
       E.SubActive = false;
       E.SupActive = false;
+      E.Placement.Place(Consumed, LineWidth);
+      const TPlacedLinePass placed(E, E.DrawRect.Left, HitX); // right-to-left text moves (bidi.h)
       RenderMarkupLine(E, LineMarkup, E.DrawRect, ProbeOnly, LineWidth, LineHeight, SubDrop, SupLift, ImageLift,
-                       E.Alignment, HitX, HitY, LineHit, Consumed);
+                       E.Alignment, placed.HitX(), HitY, LineHit, Consumed);
       if (LineHit) {
         const int h = Canvas.TextHeight("gh");
         const long long bottom = static_cast<long long>(E.DrawRect.Bottom) - ImageLift;

@@ -322,6 +322,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
   ParagraphBandAtLineStart(L);
 
   TWordScratch scratch;
+  const bool noteWords = E.MeasuringPass && E.Placement.Enabled();
   while (!Remaining.Empty() && !L.LineDone && !L.StopLine) {
     std::string_view word;
     bool ampersand;
@@ -331,8 +332,14 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
         break;
       E.LineIrregular = true;
     }
-    if (!word.empty())
+    if (!word.empty()) {
       LayOutWord(L, word, ampersand, scratch);
+      // A word the measuring pass kept, with its measured rectangle in the pen
+      // rectangle, for the placement of right-to-left lines (bidi.h).
+      if (noteWords && !L.LineDone) [[unlikely]]
+        E.Placement.NoteWord(L.Consumed.size() - word.size(), word.size(), ampersand, L.PenRect.Right - L.PenRect.Left,
+                             L.LineWidth, L.TrailingSpace);
+    }
     Remaining.HashTagStep();
     if (L.LineDone)
       break;

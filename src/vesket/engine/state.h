@@ -3,6 +3,7 @@
 // procedure. Internal to the engine: tag handlers (one file per tag family)
 // read and change these.
 
+#include "vesket/engine/bidi.h"
 #include "vesket/engine/engine.h"
 #include "vesket/engine/markup.h"
 #include "vesket/platform/canvas.h"
@@ -107,6 +108,10 @@ struct TEngine {
   // whether it made any: where a probe point can get an answer from the line.
   bool HitTested = false;
   long long HitBandTop = 0, HitBandBottom = 0;
+
+  // The words the measuring pass kept on the current line, and where the
+  // second pass places them when the line holds right-to-left text (bidi.h).
+  TLinePlacement Placement;
 };
 
 // Notes a hit test of the second pass between heights top and bottom.

@@ -43,6 +43,14 @@ public:
   TCanvas &operator=(const TCanvas &) = delete;
 
   TDevice &Device() { return *FDevice; }
+  // Draws and measures through device from now on; returns the device used
+  // before. The engine hands the operations of a line through a device of its
+  // own that moves them (engine/bidi.h).
+  TDevice &SetDevice(TDevice &device) {
+    TDevice &previous = *FDevice;
+    FDevice = &device;
+    return previous;
+  }
 
   TFont &Font() { return FFont; }
   const TFont &Font() const { return FFont; }

@@ -3,7 +3,9 @@
 // every drawing operation instead of pixels. With h = the font's pixel height:
 // a line of text is h + h div 4 high (ascent h, descent h div 4, no external
 // leading); each code point advances (h + 1) div 2 pixels, one more in bold;
-// tabs are expanded by the canvas to multiples of 8 advances.
+// tabs are expanded by the canvas to multiples of 8 advances. Hebrew and Arabic
+// code points advance like any other; the engine places them right to left
+// (engine/bidi.h), so right-to-left lines come out in exact numbers.
 
 #include "vesket/platform/device.h"
 #include "vesket/platform/trace.h"

@@ -205,15 +205,51 @@ struct TDecoration {
   std::vector<std::pair<int, int>> Rows; // [top, bottom) from the baseline
 };
 
+// Whether text holds characters that are drawn wrong unless shaped as a
+// whole: the Arabic, Syriac, Thaana, NKo, Samaritan and Mandaic blocks, the
+// scripts of India and South-East Asia, Tibetan, Myanmar, Khmer, Mongolian
+// and their neighbours, and the marks (points, cantillation) of Hebrew.
+// Latin, Greek, Cyrillic, Hebrew letters alone, CJK and the rest are laid out
+// one character after the other. Decided on the UTF-8 bytes, so a cached word
+// is found without decoding it.
+bool NeedsShaping(std::string_view text) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const unsigned char c = p[i];
+    if (c < 0xD6) // ASCII, continuation bytes, and everything below U+0580
+      continue;
+    const unsigned char c1 = p[i + 1];
+    if (c == 0xD6 && c1 >= 0x91) // Hebrew marks U+0591..U+05BF
+      return true;
+    if (c == 0xD7 && c1 <= 0x87) // Hebrew marks U+05C0..U+05C7
+      return true;
+    if (c >= 0xD8 && c <= 0xDF) // U+0600..U+07FF
+      return true;
+    if (c == 0xE0 && c1 >= 0xA0) // U+0800..U+0FFF: Samaritan to Tibetan
+      return true;
+    if (c == 0xE1 && (c1 <= 0x83 || (c1 >= 0x9C && c1 <= 0xB3))) // Myanmar; Tagalog to Sundanese
+      return true;
+    if (c == 0xEA && c1 >= 0xA0 && c1 <= 0xAF) // U+A800..U+ABFF: Syloti Nagri to Meetei Mayek
+      return true;
+  }
+  return false;
+}
+
 // A QFont and its metrics for one (name, height, style).
 struct TFontEntry {
   bool Valid = false;
   std::string Name;
   int Height = 0;
   TFontStyles Style = 0;
-  std::uint64_t Id = 0; // never reused in a thread: words are keyed by it
+  // Never reused in a thread: words are keyed by it, shaped ones by Id + 1.
+  std::uint64_t Id = 0;
   QFont Font;
   QFontMetrics Metrics{QFont()};
+  // The same font shaping as Qt does by default (joining, marks, conjuncts),
+  // for words that need it.
+  QFont Shaped;
+  QFontMetrics ShapedMetrics{QFont()};
   TFontMetrics Cached;
   TDecoration Decoration;
   bool Embolden = false; // bold, in a face whose bold is no bolder than its regular
@@ -353,8 +389,9 @@ public:
     }
     return FindFont(font);
   }
-  // The entry of text in font, made empty when new. Valid until the next call.
-  TWord &Word(const TFontEntry &font, std::string_view text);
+  // The entry of text in font, shaped or not, made empty when new. Valid
+  // until the next call.
+  TWord &Word(const TFontEntry &font, std::string_view text, bool shaped);
   // Counts the memory a word's glyphs take against the current generation.
   void Grew(std::size_t bytes) { FBytes += bytes; }
   // The width of the last text too long to keep among the words, when it was
@@ -373,13 +410,13 @@ public:
 private:
   // The slow paths, kept out of line so that a hit stays short.
   [[gnu::noinline]] TFontEntry &FindFont(const TFont &font);
-  [[gnu::noinline]] TWordTable::TEntry *AddWord(std::uint64_t hash, const TFontEntry &font, std::string_view text);
+  [[gnu::noinline]] TWordTable::TEntry *AddWord(std::uint64_t hash, std::uint64_t font, std::string_view text);
 
   std::vector<std::unique_ptr<TFontEntry>> FFonts;
   TFontEntry *FLast = nullptr;
   std::uint64_t FLastRevision = 0; // the shape revision of the font FLast was found for
   std::uint64_t FUseCounter = 0;
-  std::uint64_t FNextId = 1;
+  std::uint64_t FNextId = 2; // even numbers: each font has two
   TWordTable FTables[2];
   int FCurrent = 0;
   std::size_t FBytes = 0;
@@ -435,7 +472,8 @@ TFontEntry &TTextCache::FindFont(const TFont &font) {
   entry->Name = font.Name();
   entry->Height = font.Height();
   entry->Style = font.Style();
-  entry->Id = FNextId++;
+  entry->Id = FNextId;
+  FNextId += 2;
   entry->Decoration = TDecoration();
   entry->LastUse = FUseCounter;
 
@@ -475,27 +513,31 @@ TFontEntry &TTextCache::FindFont(const TFont &font) {
   }
   entry->Font = f;
   entry->Metrics = QFontMetrics(f);
+  entry->Shaped = f;
+  entry->Shaped.setStyleStrategy(QFont::PreferDefault);
+  entry->ShapedMetrics = QFontMetrics(entry->Shaped);
   entry->Cached = metrics;
   entry->Embolden = (font.Style() & fsBold) != 0 && BoldIsThin(f);
   FLast = entry;
   return *entry;
 }
 
-TWord &TTextCache::Word(const TFontEntry &font, std::string_view text) {
-  const std::uint64_t hash = WordHash(font.Id, text);
-  if (FLastWord && FLastWordHash == hash && FLastWord->Font == font.Id && FLastWord->Text == text)
+TWord &TTextCache::Word(const TFontEntry &font, std::string_view text, bool shaped) {
+  const std::uint64_t id = font.Id + (shaped ? 1 : 0);
+  const std::uint64_t hash = WordHash(id, text);
+  if (FLastWord && FLastWordHash == hash && FLastWord->Font == id && FLastWord->Text == text)
     return FLastWord->Word;
-  TWordTable::TEntry *found = FTables[FCurrent].Find(hash, font.Id, text);
+  TWordTable::TEntry *found = FTables[FCurrent].Find(hash, id, text);
   if (!found)
-    found = AddWord(hash, font, text);
+    found = AddWord(hash, id, text);
   FLastWord = found;
   FLastWordHash = hash;
   return found->Word;
 }
 
-TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, const TFontEntry &font, std::string_view text) {
+TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, std::uint64_t font, std::string_view text) {
   TWord word;
-  if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font.Id, text)) {
+  if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font, text)) {
     word = std::move(old->Word);
     old->Word = TWord();
   }
@@ -506,7 +548,7 @@ TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, const TFontEntry &fo
   }
   FBytes += sizeof(TWordTable::TEntry) + text.size() + 64 +
             static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF));
-  return &FTables[FCurrent].Insert(hash, font.Id, text, std::move(word));
+  return &FTables[FCurrent].Insert(hash, font, text, std::move(word));
 }
 
 void TTextCache::Clear() {
@@ -743,19 +785,21 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
     return 0;
   TTextCache &cache = SharedCache();
   TFontEntry &e = cache.Font(font);
+  const bool shaped = NeedsShaping(text);
+  const QFontMetrics &metrics = shaped ? e.ShapedMetrics : e.Metrics;
   if (text.size() > MaxCachedText) {
     int width = cache.LongWidth(e, text);
     if (width < 0) {
       DecodeInto(FText, text);
-      width = LongAdvance(e.Font, FText);
+      width = LongAdvance(shaped ? e.Shaped : e.Font, FText);
       cache.KeepLongWidth(e, text, width);
     }
     return width;
   }
-  TWord &word = cache.Word(e, text);
+  TWord &word = cache.Word(e, text, shaped);
   if (word.Width < 0) {
     DecodeInto(FText, text);
-    word.Width = e.Metrics.horizontalAdvance(FText);
+    word.Width = metrics.horizontalAdvance(FText);
   }
   return word.Width;
 }
@@ -823,6 +867,8 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const int left = Clamp(run.Cell.Left);
   const int baseline = Clamp(static_cast<long long>(run.Cell.Top) + e.Cached.Ascent);
   const bool rotated = run.Escapement % 3600 != 0;
+  const bool shaped = NeedsShaping(run.Text);
+  const QFont &face = shaped ? e.Shaped : e.Font;
 
   if (rotated || !FShapedText || run.Text.size() > MaxCachedText || !PlainPainter()) {
     // Drawn relative to the baseline-left point; only a rotation needs the
@@ -838,9 +884,9 @@ void TQtDevice::DrawText(const TTextRun &run) {
     if (run.Background && w > 0)
       p.fillRect(QRect(origin.x(), origin.y() - e.Cached.Ascent, w, h), Color(*run.Background));
     if (!rotated && run.Text.size() > MaxCachedText && PlainPainter())
-      DrawLong(run, e.Font, e.Metrics, h, origin);
+      DrawLong(run, face, shaped ? e.ShapedMetrics : e.Metrics, h, origin);
     else if (!run.Text.empty())
-      DrawDirect(run, e.Font, origin, e.Embolden);
+      DrawDirect(run, face, origin, e.Embolden);
     if (rotated)
       p.restore();
     return;
@@ -855,15 +901,16 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const bool decorated = (run.Font->Style() & (fsUnderline | fsStrikeOut)) != 0;
   if (decorated && !e.Decoration.Known)
     LearnDecoration(e);
-  TWord &word = cache.Word(e, run.Text);
+  TWord &word = cache.Word(e, run.Text, shaped);
   if (word.Shape == TWord::Unshaped) {
     DecodeInto(FText, run.Text);
-    Shape(word, FText, e.Font);
+    Shape(word, FText, face);
     cache.Grew(static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF)));
   }
-  if (word.Shape != TWord::Glyphs || (decorated && !e.Decoration.Usable)) {
+  // Decorations were learnt from the unshaped font.
+  if (word.Shape != TWord::Glyphs || (decorated && (!e.Decoration.Usable || shaped))) {
     Flush();
-    DrawDirect(run, e.Font, QPoint(left, baseline), e.Embolden);
+    DrawDirect(run, face, QPoint(left, baseline), e.Embolden);
     return;
   }
 

@@ -21,13 +21,14 @@
 // Caches. The engine measures every word on its own, several times a paint,
 // and draws it word by word, so the devices of a thread share one bounded
 // cache (ClearSharedCache empties it): the QFont and metrics of the last 32
-// fonts by (name, height, style), and for each (font, text) its width and,
-// once drawn, its shaped glyphs. A width is what QFontMetrics says of the
-// text; the glyphs are what QPainter::drawText would shape and place. Texts
-// longer than a word (MaxCachedText bytes) are measured and drawn directly:
-// measured 4,096 characters at a time (the last one's width is kept, as the
-// canvas measures a word several times), and drawn, when nothing turns the
-// painter and the text runs left to right, only as far as can be seen.
+// fonts by (name, height, style), and for each (font, shaped or not, text)
+// its width and, once drawn, its glyphs. A width is what QFontMetrics says of
+// the text; the glyphs are what QPainter::drawText would shape and place.
+// Texts longer than a word (MaxCachedText bytes) are measured and drawn
+// directly: measured 4,096 characters at a time (the last one's width is
+// kept, as the canvas measures a word several times), and drawn, when nothing
+// turns the painter and the text runs left to right, only as far as can be
+// seen.
 //
 // Batching. A run without background or rotation is drawn from its cached
 // glyphs, and consecutive runs of one face, colour and decoration are drawn
@@ -52,6 +53,16 @@
 // pixel the waiting one would paint (its outline included), the waiting one is
 // never drawn, which leaves the same pixels. So a page background filled again
 // and again by markup costs one fill, however often the markup repeats it.
+//
+// Shaping. Text is laid out glyph by glyph, without ligatures or kerning, as
+// the platform lays out Latin, Greek and Cyrillic, except words of scripts
+// that are wrong unless shaped as a whole: Arabic and its neighbours, the
+// scripts of India and South-East Asia, Hebrew with points. Those are measured
+// and drawn with the same font shaping as Qt does by default (joining, marks,
+// conjuncts), so their measured width is what QFontMetrics says of that font
+// and their glyphs are what QPainter::drawText draws with it. Shaped words
+// have their own entries in the cache. A character the face lacks is drawn
+// from the face Qt's font merging (fontconfig) picks for it.
 //
 // Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
 // baseline lies at Cell.Top + ascent. An opaque background fills the cell

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QLoggingCategory>
 
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace vesket {
@@ -37,6 +40,38 @@ QStringList RegisterStandardFonts() {
 bool FontFamilyAvailable(const QString &family) {
   const QStringList known = QFontDatabase::families();
   return known.contains(family, Qt::CaseInsensitive);
+}
+
+bool FontWarningsWanted(bool verbose) {
+  const char *value = std::getenv("VESKET_VERBOSE");
+  return verbose || (value && *value && std::strcmp(value, "0") != 0);
+}
+
+namespace {
+
+QtMessageHandler PreviousHandler = nullptr;
+
+// The font engine reports a face without the tables of a script through the
+// default category, so it is told by its words.
+void WithoutFontWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for")))
+    return;
+  if (PreviousHandler)
+    PreviousHandler(type, context, message);
+  else
+    qt_message_output(type, context, message);
+}
+
+} // namespace
+
+void QuietFontWarnings(bool wanted) {
+  static bool installed = false;
+  if (wanted || installed)
+    return;
+  installed = true;
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.fonts.warning=false\n"
+                                                  "qt.text.font.*.warning=false"));
+  PreviousHandler = qInstallMessageHandler(WithoutFontWarnings);
 }
 
 } // namespace vesket

@@ -26,4 +26,19 @@ QStringList RegisterStandardFonts();
 // of it is not silently substituted.
 bool FontFamilyAvailable(const QString &family);
 
+// Whether the user asked for Qt's font warnings: verbose (a program's
+// --verbose flag), or the environment variable VESKET_VERBOSE set to anything
+// but empty or "0".
+bool FontWarningsWanted(bool verbose);
+
+// Unless wanted, Qt's font engine keeps its warnings to itself: "OpenType
+// support missing for <face>, script <n>" for every face Qt tries while it
+// looks for one that has a script, and the like. They say nothing about the
+// drawing a user can act on: the text is drawn from a fallback face all the
+// same. Installs logging filter rules for Qt's font categories and a message
+// handler in front of the one installed before, which drops the font engine's
+// warnings and passes every other message on; call it after installing a
+// handler of one's own and before the first text is laid out. Once a process.
+void QuietFontWarnings(bool wanted);
+
 } // namespace vesket

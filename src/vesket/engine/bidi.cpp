@@ -1,0 +1,387 @@
+// The placement of right-to-left lines (bidi.h): the line's pieces, their
+// levels from FriBidi, their order on screen, and the device and probe
+// mapping that make the drawing and the hit tests follow.
+
+#include "vesket/engine/bidi.h"
+
+#include "vesket/engine/state.h"
+
+#include <fribidi.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace vesket {
+
+namespace {
+
+constexpr std::uint32_t ObjectReplacement = 0xFFFC; // a gap: a neutral, as an embedded object is
+
+int ClampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+// Appends the code points of UTF-8 text; each byte of an invalid sequence
+// becomes U+FFFD.
+void AppendCodePoints(std::string_view text, std::vector<std::uint32_t> &out) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = len > 0 && i + len <= text.size();
+    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (int k = 1; ok && k < len; ++k) {
+      const unsigned char d = static_cast<unsigned char>(text[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      cp = cp << 6 | (d & 0x3Fu);
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i += ok ? static_cast<std::size_t>(len) : 1;
+  }
+}
+
+} // namespace
+
+bool MayHoldRightToLeft(std::string_view text) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t eight; // eight bytes of ASCII at a time
+    while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
+      i += 8;
+    if (i >= n)
+      break;
+    const unsigned char c = p[i];
+    if (c < 0xD6) // ASCII, continuation bytes, and lead bytes below U+0580
+      continue;
+    const unsigned char c1 = i + 1 < n ? p[i + 1] : 0;
+    const unsigned char c2 = i + 2 < n ? p[i + 2] : 0;
+    if (c == 0xD6) {
+      if (c1 >= 0x90 && c1 <= 0xBF) // U+0590..U+05BF
+        return true;
+    } else if (c <= 0xDF) { // U+05C0..U+07FF
+      return true;
+    } else if (c == 0xE0) {
+      if (c1 >= 0xA0 && c1 <= 0xA3) // U+0800..U+08FF
+        return true;
+    } else if (c == 0xE2) {
+      if ((c1 == 0x80 && (c2 == 0x8F || c2 == 0xAB || c2 == 0xAE)) || (c1 == 0x81 && c2 == 0xA7))
+        return true; // RLM, RLE, RLO, RLI
+    } else if (c == 0xEF) {
+      if ((c1 >= 0xAC && c1 <= 0xB7) || (c1 >= 0xB9 && c1 <= 0xBB)) // U+FB00..U+FDFF, U+FE70..U+FEFF
+        return true;
+    } else if (c == 0xF0) {
+      if ((c1 == 0x90 || c1 == 0x9E) && c2 >= 0xA0) // U+10800..U+10FFF, U+1E800..U+1EFFF
+        return true;
+    }
+  }
+  return false;
+}
+
+bool MayLeadToRightToLeft(std::string_view text) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t eight; // eight bytes of ASCII at a time
+    while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
+      i += 8;
+    if (i >= n)
+      break;
+    const unsigned char c = p[i];
+    if ((c >= 0xD6 && c <= 0xE0) || c == 0xE2 || c == 0xEF || c == 0xF0)
+      return true;
+  }
+  return false;
+}
+
+void TLinePlacement::NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end, int blank) {
+  FWords.push_back({rawStart, rawSize, entities, ClampInt(static_cast<long long>(end) - width), width, blank});
+}
+
+bool TLinePlacement::Place(std::string_view consumed, int lineWidth) {
+  FActive = false;
+  FPieces.clear();
+  FByView.clear();
+  if (FWords.empty() || !MayHoldRightToLeft(consumed))
+    return false;
+
+  // The pieces in logical order, with the code points each one stands for.
+  FChars.clear();
+  FCharEnd.clear();
+  long long cursor = 0;
+  auto add = [&](long long width) {
+    FPieces.push_back(TPiece{cursor, width, 0, 0});
+    FCharEnd.push_back(FChars.size());
+    cursor += width;
+  };
+  for (const TWord &w : FWords) {
+    if (w.Offset < cursor || w.Width < 0 || w.RawStart > consumed.size() || w.RawSize > consumed.size() - w.RawStart)
+      return false; // not laid out as measured words are: left as it is
+    if (w.Offset > cursor) {
+      FChars.push_back(ObjectReplacement);
+      add(w.Offset - cursor);
+    }
+    std::string_view display = consumed.substr(w.RawStart, w.RawSize);
+    if (w.Entities) {
+      FDecoded = DecodeEntities(display);
+      display = FDecoded;
+    }
+    const bool blank = !display.empty() && display.back() == ' ';
+    const std::string_view glyphs = blank ? display.substr(0, display.size() - 1) : display;
+    if (glyphs.empty() || !blank) {
+      AppendCodePoints(display, FChars);
+      add(w.Width);
+    } else {
+      const long long b = std::clamp(w.Blank, 0, w.Width);
+      AppendCodePoints(glyphs, FChars);
+      add(w.Width - b);
+      FChars.push_back(' ');
+      add(b);
+    }
+  }
+  if (lineWidth > cursor) { // a picture or an indent after the last word
+    FChars.push_back(ObjectReplacement);
+    add(lineWidth - cursor);
+  }
+  // Blanks that end the line stay where they are, out of the line's extent.
+  auto blankOnly = [&](std::size_t i) {
+    const std::size_t from = i == 0 ? 0 : FCharEnd[i - 1];
+    for (std::size_t k = from; k < FCharEnd[i]; ++k)
+      if (FChars[k] != ' ')
+        return false;
+    return true;
+  };
+  while (!FPieces.empty() && blankOnly(FPieces.size() - 1)) {
+    FPieces.pop_back();
+    FCharEnd.pop_back();
+  }
+  if (FPieces.empty())
+    return false;
+  FChars.resize(FCharEnd.back());
+  FSpan = FPieces.back().Logical + FPieces.back().Width;
+
+  // The levels of the characters, then of the pieces: the highest level of
+  // their characters, so that a word moves as a whole.
+  const auto n = static_cast<FriBidiStrIndex>(FChars.size());
+  std::vector<FriBidiCharType> types(FChars.size());
+  std::vector<FriBidiBracketType> brackets(FChars.size());
+  std::vector<FriBidiLevel> levels(FChars.size());
+  fribidi_get_bidi_types(FChars.data(), n, types.data());
+  fribidi_get_bracket_types(FChars.data(), n, types.data(), brackets.data());
+  FriBidiParType base = FRIBIDI_PAR_ON; // from the first strong character, else left to right
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0)
+    return false;
+  int highest = 0, lowestOdd = INT_MAX;
+  for (std::size_t i = 0; i < FPieces.size(); ++i) {
+    const std::size_t from = i == 0 ? 0 : FCharEnd[i - 1];
+    int level = FRIBIDI_DIR_TO_LEVEL(base);
+    if (from < FCharEnd[i])
+      level = *std::max_element(levels.begin() + static_cast<std::ptrdiff_t>(from),
+                                levels.begin() + static_cast<std::ptrdiff_t>(FCharEnd[i]));
+    FPieces[i].Level = level;
+    highest = std::max(highest, level);
+    if (level % 2 == 1)
+      lowestOdd = std::min(lowestOdd, level);
+  }
+  if (highest == 0)
+    return false;
+
+  // From the highest level down to the lowest odd one, every run of pieces
+  // at that level or higher is reversed.
+  FByView.resize(FPieces.size());
+  for (std::size_t i = 0; i < FByView.size(); ++i)
+    FByView[i] = i;
+  for (int level = highest; level >= lowestOdd; --level) {
+    for (std::size_t i = 0; i < FByView.size();) {
+      if (FPieces[FByView[i]].Level < level) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < FByView.size() && FPieces[FByView[j]].Level >= level)
+        ++j;
+      std::reverse(FByView.begin() + static_cast<std::ptrdiff_t>(i), FByView.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+  }
+  long long x = 0;
+  for (std::size_t i : FByView) {
+    FPieces[i].Visual = x;
+    x += FPieces[i].Width;
+  }
+  FActive = true;
+  return true;
+}
+
+const TLinePlacement::TPiece *TLinePlacement::Containing(long long x, bool visual) const {
+  // The last piece starting at or before x; pieces of no width are passed over.
+  std::size_t lo = 0, hi = FPieces.size();
+  auto start = [&](std::size_t k) { return visual ? FPieces[FByView[k]].Visual : FPieces[k].Logical; };
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (start(mid) <= x)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo == 0)
+    return nullptr;
+  const TPiece &p = visual ? FPieces[FByView[lo - 1]] : FPieces[lo - 1];
+  const long long from = visual ? p.Visual : p.Logical;
+  return x < from + p.Width ? &p : nullptr;
+}
+
+long long TLinePlacement::ToVisual(long long x) const {
+  if (!FActive || x < 0 || x >= FSpan)
+    return x;
+  const TPiece *p = Containing(x, false);
+  return p ? p->Visual + (x - p->Logical) : x;
+}
+
+long long TLinePlacement::ToLogical(long long x) const {
+  if (!FActive || x < 0 || x >= FSpan)
+    return x;
+  const TPiece *p = Containing(x, true);
+  return p ? p->Logical + (x - p->Visual) : x;
+}
+
+void TLinePlacement::ToVisual(long long from, long long to, std::vector<std::pair<long long, long long>> &out) const {
+  out.clear();
+  if (to <= from)
+    return;
+  if (!FActive) {
+    out.emplace_back(from, to);
+    return;
+  }
+  if (from < 0)
+    out.emplace_back(from, std::min(to, 0LL));
+  const long long a = std::max(from, 0LL), b = std::min(to, FSpan);
+  for (const TPiece &p : FPieces) {
+    const long long s = std::max(a, p.Logical), e = std::min(b, p.Logical + p.Width);
+    if (s < e)
+      out.emplace_back(p.Visual + (s - p.Logical), p.Visual + (e - p.Logical));
+  }
+  if (to > FSpan)
+    out.emplace_back(std::max(from, FSpan), to);
+  std::sort(out.begin(), out.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (kept > 0 && out[i].first <= out[kept - 1].second)
+      out[kept - 1].second = std::max(out[kept - 1].second, out[i].second);
+    else
+      out[kept++] = out[i];
+  }
+  out.resize(kept);
+}
+
+int TPlacingDevice::X(int x) const {
+  return ClampInt(FOrigin + FPlacement.ToVisual(static_cast<long long>(x) - FOrigin));
+}
+
+const std::vector<TRect> &TPlacingDevice::Spans(const TRect &r) {
+  FPlacement.ToVisual(static_cast<long long>(r.Left) - FOrigin, static_cast<long long>(r.Right) - FOrigin, FSpans);
+  FRects.clear();
+  for (const auto &[from, to] : FSpans)
+    FRects.push_back(Rect(ClampInt(FOrigin + from), r.Top, ClampInt(FOrigin + to), r.Bottom));
+  if (FRects.empty())
+    FRects.push_back(r); // an empty rectangle stays as it was
+  return FRects;
+}
+
+void TPlacingDevice::DrawText(const TTextRun &run) {
+  auto placed = [&](TTextRun part) {
+    const int left = X(part.Cell.Left);
+    part.Cell.Right = ClampInt(static_cast<long long>(part.Cell.Right) + left - part.Cell.Left);
+    part.Cell.Left = left;
+    FTarget.DrawText(part);
+  };
+  if (run.Escapement % 3600 != 0 || !run.Font) {
+    FTarget.DrawText(run);
+    return;
+  }
+  // A word and the blank after it are two pieces; each part is drawn where
+  // its piece stands.
+  std::size_t end = run.Text.size();
+  while (end > 0 && run.Text[end - 1] == ' ')
+    --end;
+  if (end == 0 || end == run.Text.size()) {
+    placed(run);
+    return;
+  }
+  TTextRun glyphs = run, blanks = run;
+  glyphs.Text = run.Text.substr(0, end);
+  blanks.Text = run.Text.substr(end);
+  const long long cell = static_cast<long long>(run.Cell.Right) - run.Cell.Left;
+  const long long w = std::clamp<long long>(FTarget.TextWidth(*run.Font, glyphs.Text), 0, std::max(0LL, cell));
+  glyphs.Cell.Right = ClampInt(run.Cell.Left + w);
+  blanks.Cell.Left = glyphs.Cell.Right;
+  placed(glyphs);
+  placed(blanks);
+}
+
+void TPlacingDevice::FillRect(const TRect &r, TColor color) {
+  for (const TRect &part : Spans(r))
+    FTarget.FillRect(part, color);
+}
+
+void TPlacingDevice::Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
+  for (const TRect &part : Spans(r))
+    FTarget.Rectangle(part, pen, penWidth, brush);
+}
+
+void TPlacingDevice::Line(TPoint from, TPoint to, TColor color, int width) {
+  if (from.Y != to.Y || from.X >= to.X) {
+    FTarget.Line({X(from.X), from.Y}, {X(to.X), to.Y}, color, width);
+    return;
+  }
+  // A horizontal line covers the columns [from.X, to.X).
+  for (const TRect &part : Spans(Rect(from.X, from.Y, to.X, from.Y)))
+    FTarget.Line({part.Left, from.Y}, {part.Right, from.Y}, color, width);
+}
+
+void TPlacingDevice::InvertFocusRect(const TRect &r) {
+  // A frame is one pixel wider on each side than what it surrounds; the
+  // surrounded span is what moves.
+  if (static_cast<long long>(r.Right) - r.Left < 2) {
+    FTarget.InvertFocusRect(Rect(X(r.Left), r.Top, X(r.Left) + r.Width(), r.Bottom));
+    return;
+  }
+  for (TRect part : Spans(Rect(r.Left + 1, r.Top, r.Right - 1, r.Bottom))) {
+    InflateRect(part, 1, 0);
+    FTarget.InvertFocusRect(part);
+  }
+}
+
+void TPlacingDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) {
+  const int left = X(r.Left);
+  FTarget.DrawPixmap(Rect(left, r.Top, ClampInt(static_cast<long long>(r.Right) + left - r.Left), r.Bottom), pixmap,
+                     source);
+}
+
+TPlacedLinePass::TPlacedLinePass(TEngine &e, int lineLeft, int hitX) : E(e), FLeft(lineLeft), FHitX(hitX) {
+  if (!E.Placement.Active())
+    return;
+  FHitX = ClampInt(FLeft + E.Placement.ToLogical(static_cast<long long>(hitX) - FLeft));
+  FHitIndex = E.HitIndex;
+  FHitRect = E.HitRect;
+  FDevice.emplace(E.Canvas.Device(), E.Placement, lineLeft);
+  FPrevious = &E.Canvas.SetDevice(*FDevice);
+}
+
+TPlacedLinePass::~TPlacedLinePass() {
+  if (!FDevice)
+    return;
+  E.Canvas.SetDevice(*FPrevious);
+  if (E.HitIndex == FHitIndex && E.HitRect == FHitRect)
+    return;
+  // The hit rectangle spans what the anchor covers on the line, wherever its
+  // pieces went.
+  std::vector<std::pair<long long, long long>> spans;
+  E.Placement.ToVisual(static_cast<long long>(E.HitRect.Left) - FLeft, static_cast<long long>(E.HitRect.Right) - FLeft,
+                       spans);
+  if (spans.empty())
+    return;
+  E.HitRect.Left = ClampInt(FLeft + spans.front().first);
+  E.HitRect.Right = ClampInt(FLeft + spans.back().second);
+}
+
+} // namespace vesket
