@@ -393,6 +393,8 @@ TEST_F(QtDeviceTest, TiledFillMatchesDrawingEveryCopyUnderATransformedPainter) {
       for (int x = 0; x < 240; ++x)
         differing += images[0].pixel(x, y) != images[1].pixel(x, y);
     EXPECT_EQ(differing, 0);
+  }
+}
 
 TEST_F(QtDeviceTest, FillsCoveredByLaterFillsLeaveTheSamePixels) {
   // Random sequences of fills, outlined rectangles (pens up to 4 pixels wide,

@@ -350,7 +350,6 @@ TEST(BoldTest, ThinBoldFacesAreEmboldenedAndKeepTheirWidths) {
   }
 }
 
-
 TEST_F(TextCacheTest, LongTextsDrawWhatDrawTextDrawsOfThem) {
   // Runs longer than a word, with kerning pairs, ligatures, an underline and a
   // surrogate pair, starting inside, left of and right of the image: only what
