@@ -37,7 +37,9 @@ protected:
     layout->addWidget(Label);
     layout->addWidget(After);
     Label->setFixedSize(150, 80);
-    Label->Vesket().OnAnchorClick = [this](TObject *, const std::string &href) { Clicked.push_back(href); };
+    // The widget activates a link as a left click does: linkActivated.
+    QObject::connect(Label, &VesketWidget::linkActivated,
+                     [this](const QString &href) { Clicked.push_back(href.toStdString()); });
     Window.show();
     QApplication::setActiveWindow(&Window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
