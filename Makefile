@@ -40,8 +40,10 @@ test: build
 
 # The whole suite again under AddressSanitizer (with leak detection) and
 # UndefinedBehaviorSanitizer, in its own build tree; any report fails it.
+# The benchmarks are compiled once, in $(BUILD); not again here.
 sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -DVESKET_WERROR=ON -DVESKET_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(SAN_BUILD) -DVESKET_WERROR=ON -DVESKET_SANITIZE=ON -DVESKET_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -50,7 +52,7 @@ sanitize: deps
 # Each libFuzzer target for FUZZ_SECONDS (CI: 60), built with clang and the
 # sanitizers in its own tree.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVESKET_FUZZ=ON -DVESKET_SANITIZE=ON -DBUILD_TESTING=OFF \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVESKET_FUZZ=ON -DVESKET_SANITIZE=ON -DBUILD_TESTING=OFF -DVESKET_BENCH=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target render_fuzz attributes_fuzz control_fuzz picture_fuzz
 	scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
