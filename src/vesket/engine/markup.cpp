@@ -102,8 +102,9 @@ void TMarkup::Restore(const TPlace &place) {
   FNoGt = place.NoGt;
   FNoHash = place.NoHash;
   FPending.clear();
-  FChangedEnd = 0;
-  FRestoredAt = place.Origin;
+  // A run can be put back more than once before it is repaired (a probe that
+  // skips lines): the range to repair covers every place since.
+  FRestoredAt = FChangedEnd == 0 ? place.Origin : std::min(FRestoredAt, place.Origin);
 }
 
 void TMarkup::Repair(std::string_view assigned) {
