@@ -61,6 +61,9 @@ std::vector<HostileCase> HostileCases() {
       {"CR and LF in words", "a\r\nb\rc\nd <B>e\r\n</B>"},
       {"tabs", Repeat("\t", 10000) + "x"},
       // Shapes that once took time or memory out of proportion to their length.
+      // Groups that outnumber the ">" after them (as in "hash groups dense"):
+      // each rewrite deletes a ">" further ahead of the scanner.
+      {"hash groups ahead of their ends", Repeat("<#", 1 << 16) + std::string(1 << 17, '>')},
       // Fills over fills with nothing between: one fill is drawn on the Qt device.
       {"50000 page colours", Repeat("<BODY bgcolor=\"clYellow\">", 50000)},
       {"50000 paragraph colours", Repeat("<P bgcolor=\"clYellow\">", 50000)},

@@ -117,6 +117,27 @@ TEST(HashTagStep, SettledTextMatchesRewritingAtOnce) {
   }
 }
 
+// A kept layout puts its markup back at a line's start, reads on, may put it
+// back at a later line in the same probe, and repairs the text at the end: the
+// repair must undo the rewrites made from every place since the last repair.
+TEST(MarkupPlace, RepairUndoesTheRewritesOfEveryPlaceSinceTheLast) {
+  const std::string text = "<#a> b <#c> d";
+  TMarkup markup(text);
+  TMarkup::TPlace first, later;
+  ASSERT_TRUE(markup.Place(first));
+  markup.Consume(7);
+  ASSERT_TRUE(markup.Place(later));
+  markup.Restore(first);
+  markup.HashTagStep();
+  EXPECT_EQ(markup.Settled(), "#a b <#c> d");
+  markup.Restore(later); // the probe skips to a later line
+  markup.Repair(text);
+  markup.Restore(first);
+  EXPECT_EQ(markup.View(), text);
+  markup.HashTagStep();
+  EXPECT_EQ(markup.Settled(), "#a b <#c> d");
+}
+
 class ScannerTest : public EngineTest {};
 
 TEST_F(ScannerTest, ALineMustStayStrictlyNarrowerThanItsWidth) {
