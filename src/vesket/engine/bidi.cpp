@@ -39,15 +39,22 @@ void AppendCodePoints(std::string_view text, std::vector<std::uint32_t> &out) {
   }
 }
 
+// The first offset at or after i that is not in a run of eight ASCII bytes
+// (both scans below pass ASCII eight bytes at a time).
+std::size_t SkipAscii(const unsigned char *p, std::size_t i, std::size_t n) {
+  std::uint64_t eight;
+  while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
+    i += 8;
+  return i;
+}
+
 } // namespace
 
 bool MayHoldRightToLeft(std::string_view text) {
   const auto *p = reinterpret_cast<const unsigned char *>(text.data());
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t eight; // eight bytes of ASCII at a time
-    while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
-      i += 8;
+    i = SkipAscii(p, i, n);
     if (i >= n)
       break;
     const unsigned char c = p[i];
@@ -81,9 +88,7 @@ bool MayLeadToRightToLeft(std::string_view text) {
   const auto *p = reinterpret_cast<const unsigned char *>(text.data());
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t eight; // eight bytes of ASCII at a time
-    while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0))
-      i += 8;
+    i = SkipAscii(p, i, n);
     if (i >= n)
       break;
     const unsigned char c = p[i];
