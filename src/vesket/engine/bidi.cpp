@@ -346,8 +346,10 @@ void TPlacingDevice::Line(TPoint from, TPoint to, TColor color, int width) {
 void TPlacingDevice::InvertFocusRect(const TRect &r) {
   // A frame is one pixel wider on each side than what it surrounds; the
   // surrounded span is what moves.
-  if (static_cast<long long>(r.Right) - r.Left < 2) {
-    FTarget.InvertFocusRect(Rect(X(r.Left), r.Top, X(r.Left) + r.Width(), r.Bottom));
+  const long long width = static_cast<long long>(r.Right) - r.Left;
+  if (width < 2) {
+    const int left = X(r.Left);
+    FTarget.InvertFocusRect(Rect(left, r.Top, ClampInt(left + width), r.Bottom));
     return;
   }
   for (TRect part : Spans(Rect(r.Left + 1, r.Top, r.Right - 1, r.Bottom))) {
