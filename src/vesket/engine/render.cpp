@@ -29,9 +29,11 @@ bool Ordinary(long long v) { return -OrdinaryLimit < v && v < OrdinaryLimit; }
 // or the coordinates are large enough for sums to saturate differently.
 // Its word hits need HitY strictly inside a word's measured rectangle, and its
 // result needs HitY strictly inside the reference height above the line's
-// bottom; a hit still pending needs the closing tag of a later line.
-bool ProbePassNeeded(TEngine &E, int LineWidth) {
-  if (E.LineIrregular || E.HitPending || !E.MeasureRotations.empty() || !E.DrawRotations.empty())
+// bottom; a hit still pending needs the closing tag of a later line. The
+// passes also start from the same font only when the second pass of an
+// earlier irregular line left the font the measuring pass did (fontsAgree).
+bool ProbePassNeeded(TEngine &E, int LineWidth, bool fontsAgree) {
+  if (E.LineIrregular || E.HitPending || !fontsAgree || !E.MeasureRotations.empty() || !E.DrawRotations.empty())
     return true;
   if (!Ordinary(E.MeasureRect.Left) || !Ordinary(E.DrawRect.Left) || LineWidth < 0 || !Ordinary(LineWidth))
     return true;
@@ -115,6 +117,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, con
     if (Kept && !Kept->LineStart(E))
       break;
     Canvas.Font().Assign(E.MeasureFont);
+    const bool fontsAgree = !E.ProbeShortcut || E.DrawFont.SameAs(E.MeasureFont);
     const bool inAnchor = E.InAnchor;
     anchorHref = E.AnchorHref; // keeps its storage from line to line
     const bool shadowActive = E.ShadowActive;
@@ -163,7 +166,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, con
     const int lineTotal = SatAdd(SatAdd(LineHeight, SubDrop), SupLift);
     E.DrawRect.Bottom = WrapAdd(E.DrawRect.Top, lineTotal);
 
-    if (E.ProbeShortcut && !ProbePassNeeded(E, LineWidth)) {
+    if (E.ProbeShortcut && !ProbePassNeeded(E, LineWidth, fontsAgree)) {
       // The state stays as the measuring pass left it; the anchor start the
       // probing pass would have noted is placed on the aligned line.
       E.DrawFont.Assign(Canvas.Font());
