@@ -6,6 +6,7 @@
 
 #include "engine_fixture.h"
 #include "fake_pictures.h"
+#include "kept_fixture.h"
 #include "vesket/engine/layout.h"
 #include "vesket/engine/state.h"
 #include "vesket/pictures/webpicture_cache.h"
@@ -43,43 +44,6 @@ std::string Describe(const TRenderResult &r, TCanvas &canvas) {
      << " selected " << canvas.SelectedFont() << " rotated " << canvas.RotatedFontsAlive();
   return os.str();
 }
-
-// The options a probe may come with: every combination of the flags, hover
-// and focus on some anchor or none, colours set or not.
-TRenderOptions OptionsFrom(unsigned bits) {
-  TRenderOptions o;
-  o.ScaleImages = bits & 1;
-  o.KeepColors = bits & 2;
-  o.BlinkVisible = bits & 4;
-  o.HoverOnly = bits & 8;
-  o.HoverIndex = static_cast<int>((bits >> 4) % 4) - 1;
-  o.FocusedIndex = static_cast<int>((bits >> 6) % 4) - 1;
-  o.HoverColor = (bits & 256) ? clYellow : clNone;
-  o.HoverFontColor = (bits & 512) ? clRed : clNone;
-  o.ShadowOffset = static_cast<int>((bits >> 10) % 4);
-  o.ImageScale = (bits & 4096) ? 2.5 : 1.0;
-  return o;
-}
-
-// What a markup is laid out with: the canvas, its image list and pictures.
-struct KeptSetup {
-  TFixedDevice Device;
-  TCanvas Canvas{Device};
-  TImageList Images{16, 16};
-  TWebPictureCache Pictures;
-  vesket::testing::TPictureServices Services;
-
-  KeptSetup() {
-    Images.Add(TPixmap(16, 16, 0xFF00FF00u));
-    Images.Add(TPixmap(16, 16, 0xFF00FF00u));
-    Services.Resources->Add("PIC", vesket::testing::ReadFileBytes(vesket::testing::DataPath("pattern.bmp"))); // 16 x 16
-    Services.Resources->Add("TALL", vesket::testing::GifOfSize(20, 40));
-  }
-  void Attach(TRenderOptions &o) {
-    o.Images = &Images;
-    o.Pictures = &Pictures;
-  }
-};
 
 // One probe of the kept layout against the reference; false after a failure.
 bool ExpectSameProbe(KeptSetup &s, TKeptLayout &kept, const std::string &markup, const TRect &bounds,
@@ -196,80 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"WordsWiderThanTheLine", "<A href=\"w\">abcdefghijklmnop qrstuvwxyz</A> ab", 20}),
     [](const ::testing::TestParamInfo<KeptCase> &info) { return std::string(info.param.Name); });
 
-const std::vector<std::string> &Pieces() {
-  static const std::vector<std::string> pieces = {"word ",
-                                                  "longerword ",
-                                                  "x",
-                                                  " ",
-                                                  "<A href=\"a\">",
-                                                  "<A href=\"b\">",
-                                                  "</A>",
-                                                  "<A>",
-                                                  "<B>",
-                                                  "</B>",
-                                                  "<I>",
-                                                  "</I>",
-                                                  "<U>",
-                                                  "</U>",
-                                                  "<S>",
-                                                  "</S>",
-                                                  "<FONT size=\"20\">",
-                                                  "<FONT size=\"4\">",
-                                                  "<FONT color=\"clRed\">",
-                                                  "<FONT bgcolor=\"clLime\">",
-                                                  "<FONT face=\"Courier New\">",
-                                                  "</FONT>",
-                                                  "<BR>",
-                                                  "<P align=\"right\">",
-                                                  "<P align=\"center\">",
-                                                  "<P bgcolor=\"clYellow\">",
-                                                  "<P>",
-                                                  "</P>",
-                                                  "<UL>",
-                                                  "<LI>",
-                                                  "</UL>",
-                                                  "<SUB>",
-                                                  "</SUB>",
-                                                  "<SUP>",
-                                                  "</SUP>",
-                                                  "<SHAD>",
-                                                  "</SHAD>",
-                                                  "<BLINK>",
-                                                  "</BLINK>",
-                                                  "<R a=\"90\">",
-                                                  "</R>",
-                                                  "<IND x=\"30\">",
-                                                  "<#1>",
-                                                  "<#",
-                                                  ">",
-                                                  "&amp;",
-                                                  "&lt;",
-                                                  "<HR>",
-                                                  "<Q>",
-                                                  "\n",
-                                                  "<A href=\"c\"",
-                                                  "<IMG src=\"idx:0\">",
-                                                  "<IMG src=\"res://PIC\" align=\"top\">",
-                                                  "<IMG src=\"res://TALL\" align=\"middle\">",
-                                                  "<BODY bgcolor=\"clBlue\">",
-                                                  "\"",
-                                                  "<A href=\"q\" title=\">\""};
-  return pieces;
-}
-
-// Markup put together at random from the pieces above and the fuzzer's
+// Markup put together at random from the pieces (kept_fixture.h) and the fuzzer's
 // dictionary, laid out with one combination of options and probed with
 // another.
 TEST(KeptLayoutRandomTest, EveryProbeAsWithEveryLineOnRandomMarkup) {
-  std::vector<std::string> pieces = Pieces();
-  std::ifstream dict(VESKET_FUZZ_REGRESSIONS "/../markup.dict");
-  for (std::string line; std::getline(dict, line);)
-    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
-      std::string piece = line.substr(1, line.size() - 2);
-      for (std::size_t i = 0; (i = piece.find("\\\"", i)) != std::string::npos;)
-        piece.replace(i, 2, "\"");
-      pieces.push_back(piece);
-    }
+  const std::vector<std::string> pieces = PiecesWithDictionary();
   ASSERT_GT(pieces.size(), Pieces().size()) << "the fuzz dictionary was not read";
   std::mt19937 random(20261217);
   for (int round = 0; round < 80; ++round) {

@@ -79,6 +79,7 @@ void CloseAnchor(TLine &L) {
   TEngine &E = L.E;
   TFont &font = L.Canvas.Font();
   const int n = E.LinkCount;
+  ++E.AnchorCloses;
 
   if (HoverApplies(E, n)) {
     font.SetStyle(static_cast<TFontStyles>(font.Style() & ~fsUnderline));

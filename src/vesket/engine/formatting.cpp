@@ -147,6 +147,7 @@ void OpenShadow(TLine &L) { L.E.ShadowActive = true; }
 // Hidden blinking text takes the colour the background had when the engine was
 // called; KeepColors does not matter here.
 void OpenBlink(TLine &L) {
+  ++L.E.BlinkOpens;
   if (!L.E.BlinkVisible)
     L.Canvas.Font().SetColor(L.E.OriginalBrushColor);
 }

@@ -12,7 +12,7 @@
 
 namespace vesket {
 
-bool TKeptLayout::TKey::operator==(const TKey &other) const {
+bool TLayoutKey::operator==(const TLayoutKey &other) const {
   return Device == other.Device && Bounds == other.Bounds && Font.SameAs(other.Font) &&
          ReferenceWidth == other.ReferenceWidth && ReferenceHeight == other.ReferenceHeight && Images == other.Images &&
          ImageCount == other.ImageCount && ImageWidth == other.ImageWidth && ImageHeight == other.ImageHeight &&
@@ -20,8 +20,8 @@ bool TKeptLayout::TKey::operator==(const TKey &other) const {
          ImageScale == other.ImageScale;
 }
 
-TKeptLayout::TKey TKeptLayout::KeyOf(TCanvas &canvas, const TRect &bounds, const TRenderOptions &options) {
-  TKey key;
+TLayoutKey TLayoutKey::Of(TCanvas &canvas, const TRect &bounds, const TRenderOptions &options) {
+  TLayoutKey key;
   key.Device = &canvas.Device();
   key.Bounds = bounds;
   key.Font.Assign(canvas.Font());
@@ -47,19 +47,23 @@ TKeptLayout::TKey TKeptLayout::KeyOf(TCanvas &canvas, const TRect &bounds, const
   return key;
 }
 
-bool TKeptLayout::SameText(const std::string &text, std::uint64_t textRevision) const {
-  if (text.size() != FText.size())
+bool TLayoutText::Same(const std::string &text, std::uint64_t revision) const {
+  if (text.size() != Text.size())
     return false;
-  if (textRevision != 0 && textRevision == FTextRevision)
+  if (revision != 0 && revision == Revision)
     return true;
-  return text.data() == FText.data() || text == FText;
+  return text.data() == Text.data() || text == Text;
+}
+
+void TLayoutText::Clear() {
+  Text.clear();
+  Text.shrink_to_fit();
+  Revision = 0;
 }
 
 void TKeptLayout::Clear() {
   FValid = false;
-  FText.clear();
-  FText.shrink_to_fit();
-  FTextRevision = 0;
+  FText.Clear();
   FWork.Assign(std::string_view());
   FLines.clear();
   FStarts.clear();
@@ -89,26 +93,110 @@ void TKeptLayout::Candidates(int y, std::vector<int> &out) const {
 
 void TKeptLayout::Probe(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
                         TRenderResult &out, std::uint64_t textRevision) {
-  const bool same = FValid && SameText(text, textRevision) && KeyOf(canvas, bounds, options) == FKey;
+  const bool same = FValid && FText.Same(text, textRevision) && TLayoutKey::Of(canvas, bounds, options) == FKey;
   try {
     if (same) {
       TLayoutRun run(*this, false);
-      RenderWithRun(run, canvas, text, bounds, options, out);
+      RenderWithRun(run, true, canvas, text, bounds, options, out);
       return;
     }
     Clear();
-    FText = text;
+    FText.Text = text;
     TLayoutRun run(*this, true);
-    RenderWithRun(run, canvas, text, bounds, options, out);
+    RenderWithRun(run, true, canvas, text, bounds, options, out);
     // The pictures the pass loaded are part of the inputs from now on.
-    FKey = KeyOf(canvas, bounds, options);
-    FTextRevision = textRevision;
-    FWork.Assign(std::string_view(FText));
+    FKey = TLayoutKey::Of(canvas, bounds, options);
+    FText.Revision = textRevision;
+    FWork.Assign(std::string_view(FText.Text));
     FValid = true;
   } catch (...) {
     Clear();
     throw;
   }
+}
+
+bool TLineState::Restorable(const TEngine &E) {
+  TMarkup::TPlace place;
+  return E.MeasureRotations.empty() && E.DrawRotations.empty() && E.RotatedEscapements.empty() &&
+         E.RotatedFonts.empty() && !E.BackgroundRegion && E.Remaining.Place(place);
+}
+
+void TLineState::Capture(const TEngine &E) {
+  TCanvas &C = E.Canvas;
+  E.Remaining.Place(Place);
+  MeasureFont.Assign(E.MeasureFont);
+  DrawFont.Assign(E.DrawFont);
+  BrushColor = C.Brush().Color();
+  BrushStyle = C.Brush().Style();
+  Pen = C.Pen();
+  Background = C.TextBackground();
+  SavedFontBrush = E.SavedFontBrush;
+  SavedParagraphBrush = E.SavedParagraphBrush;
+  SavedAnchorBrush = E.SavedAnchorBrush;
+  SavedAnchorFontColor = E.SavedAnchorFontColor;
+  SavedPenColor = E.SavedPenColor;
+  ParagraphFill = E.ParagraphFill;
+  ShadowActive = E.ShadowActive;
+  InAnchor = E.InAnchor;
+  AnchorHref = E.AnchorHref;
+  AnchorRect = E.AnchorRect;
+  FocusRect = E.FocusRect;
+  ListDepth = E.ListDepth;
+  Alignment = E.Alignment;
+  LinkCount = E.LinkCount;
+  ImageWidth = E.ImageWidth;
+  ImageHeight = E.ImageHeight;
+  MeasureRect = E.MeasureRect;
+  DrawRect = E.DrawRect;
+}
+
+void TLineState::Apply(TEngine &E) const {
+  TCanvas &C = E.Canvas;
+  E.Remaining.Restore(Place);
+  // No rotation is carried into a line the engine can be put back at, whatever
+  // the line it leaves carried.
+  E.MeasureRotations.clear();
+  E.DrawRotations.clear();
+  E.MeasureFont.Assign(MeasureFont);
+  E.DrawFont.Assign(DrawFont);
+  C.Brush().SetColor(BrushColor);
+  C.Brush().SetStyle(BrushStyle);
+  C.Pen() = Pen;
+  C.SetTextBackground(Background);
+  E.SavedFontBrush = SavedFontBrush;
+  E.SavedParagraphBrush = SavedParagraphBrush;
+  E.SavedAnchorBrush = SavedAnchorBrush;
+  E.SavedAnchorFontColor = SavedAnchorFontColor;
+  E.SavedPenColor = SavedPenColor;
+  E.ParagraphFill = ParagraphFill;
+  E.ShadowActive = ShadowActive;
+  E.InAnchor = InAnchor;
+  E.AnchorHref = AnchorHref;
+  E.AnchorRect = AnchorRect;
+  E.FocusRect = FocusRect;
+  E.ListDepth = ListDepth;
+  E.Alignment = Alignment;
+  E.LinkCount = LinkCount;
+  E.ImageWidth = ImageWidth;
+  E.ImageHeight = ImageHeight;
+  E.MeasureRect = MeasureRect;
+  E.DrawRect = DrawRect;
+}
+
+bool TLineState::Same(const TLineState &o) const {
+  const TMarkup::TPlace &a = Place, &b = o.Place;
+  return a.Origin == b.Origin && a.HashFrom == b.HashFrom && a.GroupAt == b.GroupAt && a.GtFrom == b.GtFrom &&
+         a.Owed == b.Owed && a.NoGt == b.NoGt && a.NoHash == b.NoHash && MeasureFont.SameAs(o.MeasureFont) &&
+         DrawFont.SameAs(o.DrawFont) && BrushColor == o.BrushColor && BrushStyle == o.BrushStyle &&
+         Pen.Color() == o.Pen.Color() && Pen.Width() == o.Pen.Width() && Pen.Style() == o.Pen.Style() &&
+         Background == o.Background && SavedFontBrush == o.SavedFontBrush &&
+         SavedParagraphBrush == o.SavedParagraphBrush && SavedAnchorBrush == o.SavedAnchorBrush &&
+         SavedAnchorFontColor == o.SavedAnchorFontColor && SavedPenColor == o.SavedPenColor &&
+         ParagraphFill == o.ParagraphFill && ShadowActive == o.ShadowActive && InAnchor == o.InAnchor &&
+         AnchorHref == o.AnchorHref && AnchorRect == o.AnchorRect && FocusRect == o.FocusRect &&
+         ListDepth == o.ListDepth && Alignment == o.Alignment && LinkCount == o.LinkCount &&
+         ImageWidth == o.ImageWidth && ImageHeight == o.ImageHeight && MeasureRect == o.MeasureRect &&
+         DrawRect == o.DrawRect;
 }
 
 void TLayoutRun::Begin(TEngine &E) {
@@ -134,33 +222,7 @@ void TLayoutRun::PutBack(TEngine &E, int line) {
     E.Remaining.Restore(TMarkup::TPlace{}); // the first line, which starts as the call does
     return;
   }
-  const TKeptLayout::TLineStart &s = FLayout.FStarts[static_cast<std::size_t>(index)];
-  TCanvas &C = E.Canvas;
-  E.Remaining.Restore(s.Place);
-  E.MeasureFont.Assign(s.MeasureFont);
-  E.DrawFont.Assign(s.DrawFont);
-  C.Brush().SetColor(s.BrushColor);
-  C.Brush().SetStyle(s.BrushStyle);
-  C.Pen() = s.Pen;
-  C.SetBkMode(s.BkMode);
-  E.SavedFontBrush = s.SavedFontBrush;
-  E.SavedParagraphBrush = s.SavedParagraphBrush;
-  E.SavedAnchorBrush = s.SavedAnchorBrush;
-  E.SavedAnchorFontColor = s.SavedAnchorFontColor;
-  E.SavedPenColor = s.SavedPenColor;
-  E.ParagraphFill = s.ParagraphFill;
-  E.ShadowActive = s.ShadowActive;
-  E.InAnchor = s.InAnchor;
-  E.AnchorHref = s.AnchorHref;
-  E.AnchorRect = s.AnchorRect;
-  E.FocusRect = s.FocusRect;
-  E.ListDepth = s.ListDepth;
-  E.Alignment = s.Alignment;
-  E.LinkCount = s.LinkCount;
-  E.ImageWidth = s.ImageWidth;
-  E.ImageHeight = s.ImageHeight;
-  E.MeasureRect = s.MeasureRect;
-  E.DrawRect = s.DrawRect;
+  FLayout.FStarts[static_cast<std::size_t>(index)].Apply(E);
   E.HitPending = false;
 }
 
@@ -171,37 +233,9 @@ bool TLayoutRun::LineStart(TEngine &E) {
   TKeptLayout &K = FLayout;
   if (FRecording) {
     TKeptLayout::TKeptLine line;
-    TMarkup::TPlace place;
-    if (E.Remaining.Place(place) && E.MeasureRotations.empty() && E.DrawRotations.empty() &&
-        E.RotatedEscapements.empty() && E.RotatedFonts.empty() && !E.BackgroundRegion) {
+    if (TLineState::Restorable(E)) {
       line.Start = static_cast<int>(K.FStarts.size());
-      TKeptLayout::TLineStart &s = K.FStarts.emplace_back();
-      TCanvas &C = E.Canvas;
-      s.Place = place;
-      s.MeasureFont.Assign(E.MeasureFont);
-      s.DrawFont.Assign(E.DrawFont);
-      s.BrushColor = C.Brush().Color();
-      s.BrushStyle = C.Brush().Style();
-      s.Pen = C.Pen();
-      s.BkMode = C.BkMode();
-      s.SavedFontBrush = E.SavedFontBrush;
-      s.SavedParagraphBrush = E.SavedParagraphBrush;
-      s.SavedAnchorBrush = E.SavedAnchorBrush;
-      s.SavedAnchorFontColor = E.SavedAnchorFontColor;
-      s.SavedPenColor = E.SavedPenColor;
-      s.ParagraphFill = E.ParagraphFill;
-      s.ShadowActive = E.ShadowActive;
-      s.InAnchor = E.InAnchor;
-      s.AnchorHref = E.AnchorHref;
-      s.AnchorRect = E.AnchorRect;
-      s.FocusRect = E.FocusRect;
-      s.ListDepth = E.ListDepth;
-      s.Alignment = E.Alignment;
-      s.LinkCount = E.LinkCount;
-      s.ImageWidth = E.ImageWidth;
-      s.ImageHeight = E.ImageHeight;
-      s.MeasureRect = E.MeasureRect;
-      s.DrawRect = E.DrawRect;
+      K.FStarts.emplace_back().Capture(E);
     }
     K.FLines.push_back(line);
     return true;
@@ -260,7 +294,7 @@ void TLayoutRun::Finish(TEngine &E) {
     K.LinkCount = E.LinkCount;
     K.PlainText = E.PlainText;
     K.FinalPen = C.Pen();
-    K.FinalBkMode = C.BkMode();
+    K.FinalBackground = C.TextBackground();
     return;
   }
   E.ExtentX = K.ExtentX;
@@ -268,9 +302,9 @@ void TLayoutRun::Finish(TEngine &E) {
   E.LinkCount = K.LinkCount;
   E.PlainText = K.PlainText;
   C.Pen() = K.FinalPen;
-  C.SetBkMode(K.FinalBkMode);
+  C.SetTextBackground(K.FinalBackground);
   std::swap(E.Remaining, K.FWork);
-  K.FWork.Repair(K.FText);
+  K.FWork.Repair(K.FText.Text);
 }
 
 } // namespace vesket

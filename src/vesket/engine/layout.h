@@ -31,6 +31,85 @@ class TImageList;
 class TWebPictureCache;
 struct TEngine;
 
+// The inputs of a layout that change widths: the canvas's device and font,
+// the bounds, the image list and the pictures, ScaleImages and ImageScale.
+struct TLayoutKey {
+  const TDevice *Device = nullptr;
+  TRect Bounds{};
+  TFont Font;
+  // Measurements in the font, so that another device made where an old one
+  // stood is told apart when it measures differently.
+  int ReferenceWidth = 0, ReferenceHeight = 0;
+  TImageList *Images = nullptr;
+  int ImageCount = 0, ImageWidth = 0, ImageHeight = 0;
+  TWebPictureCache *Pictures = nullptr;
+  std::vector<long long> PictureSizes; // per picture: width, height, empty
+  bool ScaleImages = false;
+  double ImageScale = 1.0;
+
+  static TLayoutKey Of(TCanvas &canvas, const TRect &bounds, const TRenderOptions &options);
+  bool operator==(const TLayoutKey &other) const;
+};
+
+// The text a layout was made for. revision, when not 0, names the text: a
+// caller that gives a changed text a new number spares the comparison of the
+// whole text with the kept one.
+struct TLayoutText {
+  std::string Text;
+  std::uint64_t Revision = 0;
+  bool Same(const std::string &text, std::uint64_t revision) const;
+  void Clear();
+};
+
+// The engine state at a line's start: everything the line procedure reads that
+// an earlier line may have changed. A kept layout notes it at each line start
+// it can put the engine back at.
+struct TLineState {
+  TMarkup::TPlace Place;
+  TFont MeasureFont, DrawFont;
+  TColor BrushColor = clNone;
+  TBrushStyle BrushStyle = bsSolid;
+  TPen Pen;
+  TCanvas::TTextBackground Background;
+  TColor SavedFontBrush = clNone, SavedParagraphBrush = clNone, SavedAnchorBrush = clNone,
+         SavedAnchorFontColor = clNone, SavedPenColor = clNone;
+  bool ParagraphFill = false, ShadowActive = false, InAnchor = false;
+  std::string AnchorHref;
+  TRect AnchorRect{}, FocusRect{};
+  int ListDepth = 0, Alignment = 0, LinkCount = 0, ImageWidth = 0, ImageHeight = 0;
+  TRect MeasureRect{}, DrawRect{};
+
+  // Whether the engine can be put back at its current line start: false while
+  // a rotation or a picture background is carried into the line, or when a
+  // "<#" rewrite has already changed the markup ahead.
+  static bool Restorable(const TEngine &E);
+  // Notes the engine's state (Restorable must hold).
+  void Capture(const TEngine &E);
+  // Puts the engine back at the line start this state was noted at.
+  void Apply(TEngine &E) const;
+  // Every field alike (fonts by SameAs, the pen by colour, width and style).
+  bool Same(const TLineState &other) const;
+};
+
+// What the engine calls at each step of a call that lays out from or into a
+// kept layout (render.cpp).
+class TLineHooks {
+public:
+  virtual ~TLineHooks() = default;
+  // Whether the call records a layout (the text is the caller's) or replays
+  // one (the hooks lend their working copy of the text at Begin).
+  virtual bool Recording() const = 0;
+  // After the call's entry: a replay puts the engine at its first line.
+  virtual void Begin(TEngine &E) = 0;
+  // At the start of each line, before anything reads the state; false ends
+  // the call's lines.
+  virtual bool LineStart(TEngine &E) = 0;
+  // After the line's second pass; lineTotal is its full height.
+  virtual void LineEnd(TEngine &E, int lineTotal, int imageLift) = 0;
+  // After the lines and the canvas's restoration.
+  virtual void Finish(TEngine &E) = 0;
+};
+
 class TKeptLayout {
 public:
   // RenderMarkup with ProbeOnly set (and SizeOnly clear), with the same outputs
@@ -58,24 +137,6 @@ public:
 private:
   friend class TLayoutRun;
 
-  // The engine state at a line's start: everything the line procedure reads
-  // that an earlier line may have changed.
-  struct TLineStart {
-    TMarkup::TPlace Place;
-    TFont MeasureFont, DrawFont;
-    TColor BrushColor = clNone;
-    TBrushStyle BrushStyle = bsSolid;
-    TPen Pen;
-    TBkMode BkMode = TRANSPARENT;
-    TColor SavedFontBrush = clNone, SavedParagraphBrush = clNone, SavedAnchorBrush = clNone,
-           SavedAnchorFontColor = clNone, SavedPenColor = clNone;
-    bool ParagraphFill = false, ShadowActive = false, InAnchor = false;
-    std::string AnchorHref;
-    TRect AnchorRect{}, FocusRect{};
-    int ListDepth = 0, Alignment = 0, LinkCount = 0, ImageWidth = 0, ImageHeight = 0;
-    TRect MeasureRect{}, DrawRect{};
-  };
-
   struct TKeptLine {
     int Top = 0, Height = 0, Left = 0; // the drawn line: top, full height, aligned left
     // The heights, exclusive, where a hit test of the line can succeed;
@@ -87,33 +148,16 @@ private:
     int Start = -1;
   };
 
-  struct TKey {
-    const TDevice *Device = nullptr;
-    TRect Bounds{};
-    TFont Font;
-    // Measurements in the font, so that another device made where an old one
-    // stood is told apart when it measures differently.
-    int ReferenceWidth = 0, ReferenceHeight = 0;
-    TImageList *Images = nullptr;
-    int ImageCount = 0, ImageWidth = 0, ImageHeight = 0;
-    TWebPictureCache *Pictures = nullptr;
-    std::vector<long long> PictureSizes; // per picture: width, height, empty
-    bool ScaleImages = false;
-    double ImageScale = 1.0;
-    bool operator==(const TKey &other) const;
-  };
-  static TKey KeyOf(TCanvas &canvas, const TRect &bounds, const TRenderOptions &options);
   bool SameText(const std::string &text, std::uint64_t textRevision) const;
   // The lines to run for a probe at y, in order: those whose band holds y.
   void Candidates(int y, std::vector<int> &out) const;
 
   bool FValid = false;
-  TKey FKey;
-  std::string FText;
-  std::uint64_t FTextRevision = 0;
-  TMarkup FWork; // FText, put back at a line's start for each probe
+  TLayoutKey FKey;
+  TLayoutText FText;
+  TMarkup FWork; // the text, put back at a line's start for each probe
   std::vector<TKeptLine> FLines;
-  std::vector<TLineStart> FStarts;
+  std::vector<TLineState> FStarts;
   // Whether the bands, in line order, have tops and bottoms that never
   // decrease: the candidates of a point are then found by binary search.
   bool FBandsOrdered = true;
@@ -122,27 +166,22 @@ private:
   int ExtentX = 0, ExtentY = 0, LinkCount = 0;
   std::string PlainText;
   TPen FinalPen;
-  TBkMode FinalBkMode = TRANSPARENT;
+  TCanvas::TTextBackground FinalBackground;
   std::vector<int> FCandidates; // reused by every probe
 };
 
-// The engine's view of a kept layout during one call (render.cpp calls these).
-class TLayoutRun {
+// The engine's view of a kept layout during one probe.
+class TLayoutRun final : public TLineHooks {
 public:
   // recording: the call is the full pass that makes the layout; otherwise it
   // replays the lines a probe at HitY needs.
   TLayoutRun(TKeptLayout &layout, bool recording) : FLayout(layout), FRecording(recording) {}
 
-  bool Recording() const { return FRecording; }
-  // After the call's entry: a replay puts the engine at its first line.
-  void Begin(TEngine &E);
-  // At the start of each line, before anything reads the state; false ends
-  // the call's lines (a replay with nothing more to run).
-  bool LineStart(TEngine &E);
-  // After the line's second pass; lineTotal is its full height.
-  void LineEnd(TEngine &E, int lineTotal, int imageLift);
-  // After the lines and the canvas's restoration.
-  void Finish(TEngine &E);
+  bool Recording() const override { return FRecording; }
+  void Begin(TEngine &E) override;
+  bool LineStart(TEngine &E) override;
+  void LineEnd(TEngine &E, int lineTotal, int imageLift) override;
+  void Finish(TEngine &E) override;
 
 private:
   void PutBack(TEngine &E, int line);

@@ -44,7 +44,7 @@ bool ProbePassNeeded(TEngine &E, int LineWidth, bool fontsAgree) {
   return bottom - h < E.HitY && E.HitY < bottom;
 }
 
-bool RenderMarkupWith(bool ProbeShortcut, TLayoutRun *Kept, TCanvas &Canvas, const std::string &Text, TRect Bounds,
+bool RenderMarkupWith(bool ProbeShortcut, TLineHooks *Kept, TCanvas &Canvas, const std::string &Text, TRect Bounds,
                       TImageList *Images, int HitX, int HitY, int FocusedIndex, int HoverIndex, int ShadowOffset,
                       bool ProbeOnly, bool SizeOnly, bool ScaleImages, bool KeepColors, bool BlinkVisible,
                       bool HoverOnly, double ImageScale, TColor URLColor, TColor HoverColor, TColor HoverFontColor,
@@ -253,13 +253,13 @@ TRenderResult RenderEveryLine(TCanvas &canvas, const std::string &text, const TR
   return RenderWith(false, canvas, text, bounds, o);
 }
 
-void RenderWithRun(TLayoutRun &run, TCanvas &canvas, const std::string &text, const TRect &bounds,
+void RenderWithRun(TLineHooks &run, bool probe, TCanvas &canvas, const std::string &text, const TRect &bounds,
                    const TRenderOptions &o, TRenderResult &r) {
   r.HitHref = o.HitHref;
   r.HitRect = o.HitRect;
   r.Result =
       RenderMarkupWith(false, &run, canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex, o.HoverIndex,
-                       o.ShadowOffset, true, false, o.ScaleImages, o.KeepColors, o.BlinkVisible, o.HoverOnly,
+                       o.ShadowOffset, probe, false, o.ScaleImages, o.KeepColors, o.BlinkVisible, o.HoverOnly,
                        o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor, o.ShadowColor, r.HitHref, r.PlainText,
                        r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount, r.HitIndex, r.HitRect, o.Pictures);
 }

@@ -15,7 +15,7 @@
 namespace vesket {
 
 class TImageList;
-class TLayoutRun;
+class TLineHooks;
 class TWebPictureCache;
 
 struct TEngine {
@@ -104,6 +104,10 @@ struct TEngine {
   std::vector<bool> IndentApplied;
   std::size_t IndentReplayed = 0;
 
+  // BLINK tags and closing A tags met so far, in either pass: a kept paint
+  // notes the lines where they are (kept_paint.h).
+  int BlinkOpens = 0, AnchorCloses = 0;
+
   // The heights (exclusive) the hit tests of the current line tested, and
   // whether it made any: where a probe point can get an answer from the line.
   bool HitTested = false;
@@ -161,9 +165,10 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
 TRenderResult RenderEveryLine(TCanvas &canvas, const std::string &text, const TRect &bounds,
                               const TRenderOptions &options);
 
-// A probe (ProbeOnly, not SizeOnly, whatever options says) that records a kept
-// layout or replays from one, as run says; every line's second pass runs.
-void RenderWithRun(TLayoutRun &run, TCanvas &canvas, const std::string &text, const TRect &bounds,
+// A call that records a kept layout or replays from one, as run says; every
+// line's second pass runs. probe: ProbeOnly (else drawing); never SizeOnly,
+// whatever options says.
+void RenderWithRun(TLineHooks &run, bool probe, TCanvas &canvas, const std::string &text, const TRect &bounds,
                    const TRenderOptions &options, TRenderResult &out);
 
 // The next raw word: the text before the first "<", or up to and including the

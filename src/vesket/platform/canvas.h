@@ -70,6 +70,24 @@ public:
   void SetBkMode(TBkMode mode);
   TBkMode BkMode() const { return FBkMode; }
 
+  // The text background as the next drawing will find it: the mode, its
+  // colour, and whether a brush changed since is still to be selected. A kept
+  // layout notes it at a line's start and puts it back with the brush.
+  struct TTextBackground {
+    TBkMode Mode = OPAQUE;
+    TColor Color = clWhite;
+    bool BrushPending = true;
+    friend bool operator==(const TTextBackground &, const TTextBackground &) = default;
+  };
+  TTextBackground TextBackground() const { return {FBkMode, FBkColor, FBrush.Revision() != FBrushRevisionApplied}; }
+  // After the brush is set: the brush's selection is left pending or done as
+  // background says.
+  void SetTextBackground(const TTextBackground &background) {
+    FBkMode = background.Mode;
+    FBkColor = background.Color;
+    FBrushRevisionApplied = background.BrushPending ? FBrush.Revision() - 1 : FBrush.Revision();
+  }
+
   // DrawText with the platform's flags (see the DT_ constants):
   // - DT_CALCRECT measures only: Right and Bottom of r become Left/Top plus the
   //   text's extent. Without DT_SINGLELINE, CR, LF and CR LF start new lines;

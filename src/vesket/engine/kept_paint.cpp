@@ -1,0 +1,557 @@
+// The kept layout for painting (kept_paint.h): recorded by a full drawing pass,
+// replayed line by line by later paints. render.cpp calls the hooks.
+
+#include "vesket/engine/kept_paint.h"
+
+#include "vesket/engine/state.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace vesket {
+
+namespace {
+
+// Hands the operations of the lines a paint draws to the canvas's device, drops
+// those of the lines it only runs, keeps those of a line whose drawing may have
+// changed until the line's reach is known, and notes where every operation may
+// reach.
+class TInkDevice final : public TDevice {
+public:
+  enum TMode { Draw, Drop, Hold };
+
+  explicit TInkDevice(TDevice &target) : FTarget(target) {}
+
+  void SetMode(TMode mode) {
+    FMode = mode;
+    FHeld.clear();
+  }
+  TMode Mode() const { return FMode; }
+  // Hands on what a held line drew, in order, and draws from then on.
+  void Release() {
+    for (const THeld &op : FHeld)
+      Replay(op);
+    FHeld.clear();
+    FMode = Draw;
+  }
+
+  // The reach of the operations since the last Reset.
+  long long Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty = true;
+  void Reset() { Empty = true; }
+
+  TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
+  int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
+  TRgb ResolveColor(TColor color) override { return FTarget.ResolveColor(color); }
+
+  void DrawText(const TTextRun &run) override {
+    const long long l = std::min(run.Cell.Left, run.Cell.Right), r = std::max(run.Cell.Left, run.Cell.Right);
+    const long long t = std::min(run.Cell.Top, run.Cell.Bottom), b = std::max(run.Cell.Top, run.Cell.Bottom);
+    const long long h = std::max(b - t, 4LL);
+    if (run.Escapement % 3600 == 0) {
+      // Glyphs may reach past their cell: slanted letters, marks, a face
+      // taller than the one measured. Half the cell's height on every side
+      // covers them.
+      Note(l - h / 2, t - h / 2, r + h / 2, b + h / 2);
+    } else {
+      // Rotated about the cell's top-left corner: anywhere within its length.
+      const long long reach = (r - l) + h * 2;
+      Note(run.Cell.Left - reach, run.Cell.Top - reach, run.Cell.Left + reach, run.Cell.Top + reach);
+    }
+    if (FMode == Draw) {
+      FTarget.DrawText(run);
+    } else if (FMode == Hold) {
+      THeld &op = FHeld.emplace_back(THeld::Text);
+      op.Font = *run.Font;
+      op.Escapement = run.Escapement;
+      op.R = run.Cell;
+      op.Str = run.Text;
+      op.Background = run.Background;
+    }
+  }
+  void FillRect(const TRect &r, TColor color) override {
+    NoteRect(r, 0);
+    if (FMode == Draw) {
+      FTarget.FillRect(r, color);
+    } else if (FMode == Hold) {
+      THeld &op = FHeld.emplace_back(THeld::Fill);
+      op.R = r;
+      op.Color = color;
+    }
+  }
+  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
+    NoteRect(r, std::abs(static_cast<long long>(penWidth)));
+    if (FMode == Draw) {
+      FTarget.Rectangle(r, pen, penWidth, brush);
+    } else if (FMode == Hold) {
+      THeld &op = FHeld.emplace_back(THeld::Rectangle);
+      op.R = r;
+      op.Pen = pen;
+      op.Width = penWidth;
+      op.Background = brush;
+    }
+  }
+  void Line(TPoint from, TPoint to, TColor color, int width) override {
+    const long long w = std::abs(static_cast<long long>(width)) + 1;
+    Note(std::min(from.X, to.X) - w, std::min(from.Y, to.Y) - w, std::max(from.X, to.X) + w,
+         std::max(from.Y, to.Y) + w);
+    if (FMode == Draw) {
+      FTarget.Line(from, to, color, width);
+    } else if (FMode == Hold) {
+      THeld &op = FHeld.emplace_back(THeld::Line);
+      op.From = from;
+      op.To = to;
+      op.Color = color;
+      op.Width = width;
+    }
+  }
+  void InvertFocusRect(const TRect &r) override {
+    NoteRect(r, 1);
+    if (FMode == Draw) {
+      FTarget.InvertFocusRect(r);
+    } else if (FMode == Hold) {
+      FHeld.emplace_back(THeld::Focus).R = r;
+    }
+  }
+  // Pictures are not held (their pixels need not outlive the operation): a
+  // held line that draws one is drawn, whatever its reach.
+  void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
+    NoteRect(r, 0);
+    if (FMode == Hold)
+      Release();
+    if (FMode == Draw)
+      FTarget.DrawPixmap(r, pixmap, source);
+  }
+  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
+    NoteRect(r, 0);
+    if (FMode == Hold)
+      Release();
+    if (FMode == Draw)
+      FTarget.DrawTiled(r, pixmap, tile, origin, source);
+  }
+  // A line sets a clip only around operations of its own and lifts it before
+  // it ends (engine/background.cpp), so a line that is not drawn sets none.
+  void SetClip(const std::optional<TRect> &r) override {
+    if (FMode == Draw) {
+      FTarget.SetClip(r);
+    } else if (FMode == Hold) {
+      FHeld.emplace_back(THeld::ClipOp).Clip = r;
+    }
+  }
+
+private:
+  // An operation of a held line, with copies of what it refers to.
+  struct THeld {
+    enum TKind { Text, Fill, Rectangle, Line, Focus, ClipOp } Kind;
+    explicit THeld(TKind kind) : Kind(kind) {}
+    TFont Font;
+    int Escapement = 0, Width = 0;
+    TRect R{};
+    std::string Str;
+    std::optional<TColor> Background, Pen;
+    TColor Color = clNone;
+    TPoint From{}, To{};
+    std::optional<TRect> Clip;
+  };
+
+  void Replay(const THeld &op) {
+    switch (op.Kind) {
+    case THeld::Text: {
+      TTextRun run;
+      run.Font = &op.Font;
+      run.Escapement = op.Escapement;
+      run.Cell = op.R;
+      run.Text = op.Str;
+      run.Background = op.Background;
+      FTarget.DrawText(run);
+      break;
+    }
+    case THeld::Fill:
+      FTarget.FillRect(op.R, op.Color);
+      break;
+    case THeld::Rectangle:
+      FTarget.Rectangle(op.R, op.Pen, op.Width, op.Background);
+      break;
+    case THeld::Line:
+      FTarget.Line(op.From, op.To, op.Color, op.Width);
+      break;
+    case THeld::Focus:
+      FTarget.InvertFocusRect(op.R);
+      break;
+    case THeld::ClipOp:
+      FTarget.SetClip(op.Clip);
+      break;
+    }
+  }
+
+  void NoteRect(const TRect &r, long long grow) {
+    Note(std::min(r.Left, r.Right) - grow, std::min(r.Top, r.Bottom) - grow, std::max(r.Left, r.Right) + grow + 1,
+         std::max(r.Top, r.Bottom) + grow + 1);
+  }
+  void Note(long long l, long long t, long long r, long long b) {
+    if (Empty) {
+      Left = l, Top = t, Right = r, Bottom = b;
+      Empty = false;
+      return;
+    }
+    Left = std::min(Left, l), Top = std::min(Top, t), Right = std::max(Right, r), Bottom = std::max(Bottom, b);
+  }
+
+  TDevice &FTarget;
+  TMode FMode = Draw;
+  std::vector<THeld> FHeld;
+};
+
+} // namespace
+
+// The engine's view of a kept paint during one call.
+class TPaintRun final : public TLineHooks {
+public:
+  // recording: a full pass that draws every line and makes the layout;
+  // otherwise the lines in targets are run (drawn where marked in draw) and
+  // every line after one whose state changed, until the states agree again.
+  TPaintRun(TKeptPaint &paint, TCanvas &canvas, bool recording, const TRect &clip)
+      : K(paint), FCanvas(canvas), FInk(canvas.Device()), FRecording(recording), FClip(clip) {
+    FPrevious = &FCanvas.SetDevice(FInk);
+  }
+  ~TPaintRun() override { FCanvas.SetDevice(*FPrevious); }
+  TPaintRun(const TPaintRun &) = delete;
+  TPaintRun &operator=(const TPaintRun &) = delete;
+
+  // The lines whose drawing the change of look may have changed (they are
+  // drawn whatever the clip): sorted, no repeats.
+  std::vector<int> Divergent;
+  // The lines this call drew because their drawing may have changed.
+  std::vector<int> Changed;
+
+  bool Recording() const override { return FRecording; }
+
+  void Begin(TEngine &E) override {
+    K.FPainted.clear();
+    if (FRecording)
+      return;
+    std::swap(E.Remaining, K.FWork);
+    // The targets: the lines whose drawing meets the clip, and the divergent ones.
+    std::size_t d = 0;
+    for (int i = 0; i < static_cast<int>(K.FLines.size()); ++i) {
+      const bool divergent = d < Divergent.size() && Divergent[d] == i;
+      if (divergent)
+        ++d;
+      if (divergent || K.FLines[static_cast<std::size_t>(i)].Ink.Meets(FClip))
+        FTargets.push_back(i);
+    }
+    if (FTargets.empty()) {
+      E.Remaining.Clear();
+      return;
+    }
+    JumpTo(E, FTargets.front());
+  }
+
+  bool LineStart(TEngine &E) override {
+    FBlinkOpens = E.BlinkOpens;
+    FAnchorCloses = E.AnchorCloses;
+    if (FRecording) {
+      TKeptPaint::TLine &line = K.FLines.emplace_back();
+      if (TLineState::Restorable(E)) {
+        line.Start = static_cast<int>(K.FStarts.size());
+        K.FStarts.emplace_back().Capture(E);
+      }
+      line.LinksBefore = E.LinkCount;
+      BeginLine(FLine, TInkDevice::Draw);
+      return true;
+    }
+    if (FLine >= static_cast<int>(K.FLines.size()))
+      return false;
+    TKeptPaint::TLine &line = K.FLines[static_cast<std::size_t>(FLine)];
+    if (!FArrived && line.Start >= 0) {
+      if (!TLineState::Restorable(E)) {
+        // Under this look a rotation is carried into the line (a font change
+        // can end one early under another): it can no longer be started alone.
+        line.Start = -1;
+        FChain = true;
+      } else {
+        // Run on from the line before: the state here says whether this line
+        // still draws differently from what was noted.
+        TLineState &noted = K.FStarts[static_cast<std::size_t>(line.Start)];
+        FScratch.Capture(E);
+        FChain = !FScratch.Same(noted);
+        if (FChain)
+          std::swap(noted, FScratch);
+      }
+    }
+    FArrived = false;
+    while (FNext < FTargets.size() && FTargets[FNext] < FLine)
+      ++FNext;
+    const bool target = FNext < FTargets.size() && FTargets[FNext] == FLine;
+    if (target)
+      FOnTheWay = false;
+    if (!target && !FChain && !FOnTheWay) {
+      if (FNext == FTargets.size())
+        return false;
+      JumpTo(E, FTargets[FNext]);
+      return LineStart(E);
+    }
+    const bool divergent = std::binary_search(Divergent.begin(), Divergent.end(), FLine);
+    const bool changed = divergent || FChain;
+    // The next line's state may differ too: compared where it can be, run
+    // where it cannot.
+    FChain = changed;
+    if (changed && (Changed.empty() || Changed.back() < FLine))
+      Changed.push_back(FLine);
+    // A line whose drawing may have changed is held until its new reach is
+    // known; a line run again on the way to a later target is not drawn twice.
+    TInkDevice::TMode mode = TInkDevice::Drop;
+    if (FLine > FLastDrawn)
+      mode = line.Ink.Meets(FClip) ? TInkDevice::Draw : changed ? TInkDevice::Hold : TInkDevice::Drop;
+    BeginLine(FLine, mode);
+    return true;
+  }
+
+  void LineEnd(TEngine &E, int, int) override {
+    TKeptPaint::TLine &line = K.FLines[static_cast<std::size_t>(FLine)];
+    if (E.BlinkOpens != FBlinkOpens)
+      line.BlinkTag = true;
+    if (E.AnchorCloses != FAnchorCloses)
+      line.CloseTag = true;
+    if (!FInk.Empty) {
+      TKeptPaint::TInk ink;
+      ink.Add(FInk.Left, FInk.Top, FInk.Right, FInk.Bottom);
+      line.Ink.Add(ink);
+    }
+    if (FInk.Mode() == TInkDevice::Hold) {
+      // A held line is drawn when its new reach meets the clip.
+      if (line.Ink.Meets(FClip)) {
+        Drawn(FLine);
+        FInk.Release();
+      }
+    } else if (FInk.Mode() == TInkDevice::Draw && !FRecording && FLastDrawn != FLine) {
+      Drawn(FLine); // a held line that drew a picture
+    }
+    FInk.SetMode(TInkDevice::Drop);
+    ++FLine;
+  }
+
+  void Finish(TEngine &E) override {
+    TCanvas &C = E.Canvas;
+    if (FRecording) {
+      K.ExtentX = E.ExtentX;
+      K.ExtentY = E.ExtentY;
+      K.FinalLinks = E.LinkCount;
+      K.PlainText = E.PlainText;
+      K.FocusedHref = E.FocusedHref;
+      K.FinalPen = C.Pen();
+      K.FinalBackground = C.TextBackground();
+      return;
+    }
+    E.ExtentX = K.ExtentX;
+    E.ExtentY = K.ExtentY;
+    E.LinkCount = K.FinalLinks;
+    E.PlainText = K.PlainText;
+    E.FocusedHref = K.FocusedHref;
+    if (FLine == static_cast<int>(K.FLines.size())) {
+      // The last line ran: the canvas is as this look leaves it.
+      K.FinalPen = C.Pen();
+      K.FinalBackground = C.TextBackground();
+    } else {
+      C.Pen() = K.FinalPen;
+      C.SetTextBackground(K.FinalBackground);
+    }
+    std::swap(E.Remaining, K.FWork);
+    K.FWork.Repair(K.FText.Text);
+  }
+
+private:
+  void BeginLine(int line, TInkDevice::TMode mode) {
+    FInk.Reset();
+    FInk.SetMode(mode);
+    if (mode == TInkDevice::Draw)
+      Drawn(line);
+  }
+
+  void Drawn(int line) {
+    FLastDrawn = line;
+    K.FPainted.push_back(line);
+    if (K.FObserver)
+      K.FObserver(line);
+  }
+
+  // Puts the engine back at the nearest line start at or before line, to run
+  // on from there to line.
+  void JumpTo(TEngine &E, int line) {
+    int start = line;
+    while (start > 0 && K.FLines[static_cast<std::size_t>(start)].Start < 0)
+      --start;
+    FLine = start;
+    // Lines run since the last jump may have rewritten the markup ahead ("<#"
+    // groups); it is the kept text again before the engine is put back.
+    if (FRan)
+      E.Remaining.Repair(K.FText.Text);
+    FRan = true;
+    const int index = K.FLines[static_cast<std::size_t>(start)].Start;
+    if (index < 0)
+      E.Remaining.Restore(TMarkup::TPlace{}); // the first line, which starts as the call does
+    else
+      K.FStarts[static_cast<std::size_t>(index)].Apply(E);
+    E.HitPending = false;
+    FArrived = true;
+    FChain = false;
+    FOnTheWay = start < line;
+  }
+
+  TKeptPaint &K;
+  TCanvas &FCanvas;
+  TInkDevice FInk;
+  TDevice *FPrevious = nullptr;
+  bool FRecording;
+  TRect FClip;
+  std::vector<int> FTargets;
+  std::size_t FNext = 0;
+  int FLine = 0;
+  bool FArrived = false;  // the engine was put back at FLine's start
+  bool FChain = false;    // the state at FLine's start differs from the one noted
+  bool FOnTheWay = false; // lines run to reach the next target
+  int FLastDrawn = -1;
+  bool FRan = false; // the engine was put back before in this call
+  int FBlinkOpens = 0, FAnchorCloses = 0;
+  TLineState FScratch;
+};
+
+void TKeptPaint::TInk::Add(long long left, long long top, long long right, long long bottom) {
+  if (Empty) {
+    Left = left, Top = top, Right = right, Bottom = bottom;
+    Empty = false;
+    return;
+  }
+  Left = std::min(Left, left), Top = std::min(Top, top), Right = std::max(Right, right),
+  Bottom = std::max(Bottom, bottom);
+}
+
+void TKeptPaint::TInk::Add(const TInk &other) {
+  if (!other.Empty)
+    Add(other.Left, other.Top, other.Right, other.Bottom);
+}
+
+bool TKeptPaint::TInk::Meets(const TRect &r) const {
+  return !Empty && Left < r.Right && r.Left < Right && Top < r.Bottom && r.Top < Bottom;
+}
+
+TKeptPaint::TLook TKeptPaint::TLook::Of(TCanvas &canvas, const TRenderOptions &o) {
+  TLook look;
+  look.FocusedIndex = o.FocusedIndex;
+  look.HoverIndex = o.HoverIndex;
+  look.ShadowOffset = o.ShadowOffset;
+  look.KeepColors = o.KeepColors;
+  look.BlinkVisible = o.BlinkVisible;
+  look.HoverOnly = o.HoverOnly;
+  look.URLColor = o.URLColor;
+  look.HoverColor = o.HoverColor;
+  look.HoverFontColor = o.HoverFontColor;
+  look.ShadowColor = o.ShadowColor;
+  look.EntryBrushColor = canvas.Brush().Color();
+  look.EntryBrushStyle = canvas.Brush().Style();
+  look.EntryPen = canvas.Pen();
+  return look;
+}
+
+bool TKeptPaint::TLook::SameFixedPart(const TLook &o) const {
+  return FocusedIndex == o.FocusedIndex && ShadowOffset == o.ShadowOffset && KeepColors == o.KeepColors &&
+         HoverOnly == o.HoverOnly && URLColor == o.URLColor && HoverColor == o.HoverColor &&
+         HoverFontColor == o.HoverFontColor && ShadowColor == o.ShadowColor && EntryBrushColor == o.EntryBrushColor &&
+         EntryBrushStyle == o.EntryBrushStyle && EntryPen.Color() == o.EntryPen.Color() &&
+         EntryPen.Width() == o.EntryPen.Width() && EntryPen.Style() == o.EntryPen.Style();
+}
+
+void TKeptPaint::Clear() {
+  FValid = false;
+  FText.Clear();
+  FWork.Assign(std::string_view());
+  FLines.clear();
+  FStarts.clear();
+  PlainText.clear();
+  FocusedHref.clear();
+  FBlinkKnown = false;
+  FBlinkLines.clear();
+  FPainted.clear();
+}
+
+bool TKeptPaint::BlinkArea(std::vector<TRect> &out) const {
+  out.clear();
+  if (!FValid || !FBlinkKnown)
+    return false;
+  auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  for (const int i : FBlinkLines) {
+    const TInk &ink = FLines[static_cast<std::size_t>(i)].Ink;
+    if (!ink.Empty)
+      out.push_back(Rect(clamp(ink.Left), clamp(ink.Top), clamp(ink.Right), clamp(ink.Bottom)));
+  }
+  return true;
+}
+
+void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
+                       const TRect &clip, TRenderResult &out, std::uint64_t textRevision) {
+  const TLook look = TLook::Of(canvas, options);
+  const bool same = FValid && FText.Same(text, textRevision) && look.SameFixedPart(FLook) &&
+                    TLayoutKey::Of(canvas, bounds, options) == FKey;
+  try {
+    if (same) {
+      TPaintRun run(*this, canvas, false, clip);
+      // The lines where the new hovered anchor or BlinkVisible first shows.
+      std::vector<int> &d = run.Divergent;
+      if (look.HoverOnly && look.HoverIndex != FLook.HoverIndex) {
+        for (const int n : {FLook.HoverIndex, look.HoverIndex}) {
+          if (n < 0 || n > FinalLinks)
+            continue;
+          // Anchor n opens on the last line with fewer anchors before it, and
+          // its hover look is undone by any closing A tag met up to the
+          // opening of anchor n + 1 (for n 0, a closing tag before any anchor).
+          auto first =
+              std::partition_point(FLines.begin(), FLines.end(), [n](const TLine &l) { return l.LinksBefore < n; });
+          if (first != FLines.begin())
+            d.push_back(static_cast<int>(first - FLines.begin()) - 1);
+          for (auto it = first; it != FLines.end() && it->LinksBefore <= n; ++it)
+            if (it->CloseTag)
+              d.push_back(static_cast<int>(it - FLines.begin()));
+        }
+      }
+      const bool blinkOnly = look.HoverIndex == FLook.HoverIndex || !look.HoverOnly;
+      if (look.BlinkVisible != FLook.BlinkVisible)
+        for (int i = 0; i < static_cast<int>(FLines.size()); ++i)
+          if (FLines[static_cast<std::size_t>(i)].BlinkTag)
+            d.push_back(i);
+      std::sort(d.begin(), d.end());
+      d.erase(std::unique(d.begin(), d.end()), d.end());
+      RenderWithRun(run, false, canvas, text, bounds, options, out);
+      if (look.BlinkVisible != FLook.BlinkVisible && blinkOnly) {
+        FBlinkLines = run.Changed;
+        FBlinkKnown = true;
+      } else if (!blinkOnly) {
+        FBlinkKnown = false; // what blinks may look otherwise under another hovered anchor
+      }
+      FLook = look;
+    } else {
+      Clear();
+      FText.Text = text;
+      {
+        TPaintRun run(*this, canvas, true, clip);
+        RenderWithRun(run, false, canvas, text, bounds, options, out);
+      }
+      // The pictures the pass loaded are part of the inputs from now on.
+      FKey = TLayoutKey::Of(canvas, bounds, options);
+      FText.Revision = textRevision;
+      FLook = look;
+      FWork.Assign(std::string_view(FText.Text));
+      FValid = true;
+    }
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  // A paint makes no hit test.
+  out.Result = false;
+  out.HitIndex = -1;
+  out.HitHref = options.HitHref;
+  out.HitRect = options.HitRect;
+}
+
+} // namespace vesket

@@ -1,0 +1,120 @@
+#pragma once
+// A kept layout for painting: what one full drawing pass over a markup learned,
+// kept so that a later paint of the same text draws only the lines its clip
+// rectangle meets, each started from the engine state noted at its start.
+//
+// Its inputs are those of a kept probing layout (layout.h: the markup, the
+// bounds, the canvas's device and font, the image list and the pictures,
+// ScaleImages and ImageScale) and the look of the drawing: colours, focus,
+// ShadowOffset, KeepColors, HoverOnly and the canvas's brush and pen at entry.
+// A change of any of these lays the text out again by a full pass, which draws
+// every line. Two inputs change often and only a few lines: the hovered anchor
+// and BlinkVisible. A paint with another value of them starts again from the
+// lines where the change can first show (where either hovered anchor opens,
+// where a BLINK tag is met) and runs on, line after line, until the engine
+// state at a line's start is again the one noted there; only those lines and
+// the lines meeting the clip are drawn, and the noted states then hold for the
+// new value.
+//
+// What a paint draws is, op for op, what RenderMarkup draws for the lines it
+// draws, in the same order; a line is drawn when where its drawing may reach
+// (its ink, noted by the pass that drew it) meets the clip rectangle, or when
+// its drawing may have changed since. The outputs ExtentX, ExtentY, LinkCount,
+// PlainText and FocusedHref are those of the whole text; a paint makes no hit
+// test (HitIndex -1, Result false, HitHref and HitRect the caller's).
+
+#include "vesket/engine/engine.h"
+#include "vesket/engine/layout.h"
+#include "vesket/engine/markup.h"
+#include "vesket/platform/canvas.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vesket {
+
+class TPaintRun;
+
+class TKeptPaint {
+public:
+  // Draws the lines of text that meet clip (see above). options.ProbeOnly and
+  // options.SizeOnly are ignored: this is a drawing call. textRevision, when
+  // not 0, names the text (layout.h, TLayoutText).
+  void Paint(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
+             const TRect &clip, TRenderResult &out, std::uint64_t textRevision = 0);
+
+  // Forgets the layout: for changes the inputs do not show, such as a picture
+  // loaded again in place.
+  void Clear();
+
+  bool Kept() const { return FValid; }
+
+  // Where the lines lie whose drawing changes when BlinkVisible alone changes:
+  // known once two paints have drawn the text with either value (false until
+  // then, and after a change of any other input). Empty when no line blinks.
+  bool BlinkArea(std::vector<TRect> &out) const;
+
+  // For tests and benchmarks: the lines the last paint drew, in order; the
+  // number of lines; and an observer called at the start of every line a paint
+  // draws, with the line's index.
+  const std::vector<int> &PaintedLines() const { return FPainted; }
+  std::size_t LineCount() const { return FLines.size(); }
+  void SetLineObserver(std::function<void(int)> observer) { FObserver = std::move(observer); }
+
+private:
+  friend class TPaintRun;
+
+  // The inputs of the drawing that change no width.
+  struct TLook {
+    int FocusedIndex = -1, HoverIndex = -1, ShadowOffset = 0;
+    bool KeepColors = false, BlinkVisible = false, HoverOnly = false;
+    TColor URLColor = clNone, HoverColor = clNone, HoverFontColor = clNone, ShadowColor = clNone;
+    TColor EntryBrushColor = clNone;
+    TBrushStyle EntryBrushStyle = bsSolid;
+    TPen EntryPen;
+    static TLook Of(TCanvas &canvas, const TRenderOptions &options);
+    // Alike in everything but the hovered anchor and BlinkVisible.
+    bool SameFixedPart(const TLook &other) const;
+  };
+
+  // Where a line's drawing may reach, as a rectangle (Right and Bottom
+  // exclusive); empty when the line draws nothing.
+  struct TInk {
+    long long Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool Empty = true;
+    void Add(long long left, long long top, long long right, long long bottom);
+    void Add(const TInk &other);
+    bool Meets(const TRect &r) const;
+  };
+
+  struct TLine {
+    int Start = -1;        // index in FStarts of the state at the line's start, or -1
+    int LinksBefore = 0;   // anchors opened before the line
+    bool BlinkTag = false; // a BLINK tag is met on the line
+    bool CloseTag = false; // a closing A tag is met on the line
+    TInk Ink;              // the union of the line's drawing under every look it was drawn with
+  };
+
+  bool FValid = false;
+  TLayoutKey FKey;
+  TLayoutText FText;
+  TLook FLook;
+  TMarkup FWork; // the text, put back at a line's start for each paint
+  std::vector<TLine> FLines;
+  std::vector<TLineState> FStarts;
+  int FinalLinks = 0;
+  // The outputs of the whole text, and the canvas as the full pass left it.
+  int ExtentX = 0, ExtentY = 0;
+  std::string PlainText, FocusedHref;
+  TPen FinalPen;
+  TCanvas::TTextBackground FinalBackground;
+  // The lines whose drawing BlinkVisible changes, once known.
+  bool FBlinkKnown = false;
+  std::vector<int> FBlinkLines;
+  std::vector<int> FPainted;
+  std::function<void(int)> FObserver;
+};
+
+} // namespace vesket
