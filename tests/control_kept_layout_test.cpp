@@ -7,10 +7,15 @@
 #include "vesket/engine/engine.h"
 #include "vesket/platform/fixed/recording_host.h"
 #include "vesket/platform/stringlist.h"
+#include "vesket/platform/wincontrol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace vesket;
 
@@ -111,6 +116,102 @@ TEST_F(ControlKeptLayoutTest, TheJoinedMarkupStaysTheLines) {
     EXPECT_EQ(V.TextExtent(90).cx, V.TextExtent(90).cx);
     EXPECT_EQ(V.GetMarkupText(), std::string(100, 'a') + " <A href=\"x\">link</A> b");
   }
+}
+
+} // namespace
+
+namespace {
+
+// A paint of part of the control draws the text of the lines that part meets,
+// as a full paint draws them, and not the others.
+class ControlKeptPaintTest : public ::testing::Test {
+protected:
+  TWinControl Form;
+  TVesket V{&Form};
+  TRecordingHost Host{V};
+
+  ControlKeptPaintTest() {
+    Form.SetBounds(0, 0, 400, 1000);
+    V.SetParent(&Form);
+    V.SetBounds(0, 0, 160, 900);
+    for (int i = 0; i < 40; ++i)
+      V.HTMLText().Add("word <A href=\"l" + std::to_string(i) + "\">link " + std::to_string(i) + "</A> more words ");
+  }
+
+  static std::vector<std::string> TextsMeeting(const TTrace &trace, const std::optional<TRect> &area) {
+    std::vector<std::string> out;
+    const auto resolve = [](TColor c) { return ColorToRgb(c); };
+    for (const TTraceOp &op : trace.Ops)
+      if (op.Kind == TTraceOp::Text && (!area || (op.R.Left < area->Right && area->Left < op.R.Right &&
+                                                  op.R.Top < area->Bottom && area->Top < op.R.Bottom)))
+        out.push_back(trace.ToJson(op, resolve));
+    return out;
+  }
+  static bool Contains(const std::vector<std::string> &all, const std::vector<std::string> &some) {
+    std::size_t i = 0;
+    for (const std::string &s : all)
+      if (i < some.size() && s == some[i])
+        ++i;
+    return i == some.size();
+  }
+};
+
+TEST_F(ControlKeptPaintTest, AHoverRepaintDrawsTheLinesOfItsArea) {
+  V.SetHover(true);
+  V.SetHoverColor(clYellow);
+  const std::vector<std::string> before = TextsMeeting(Host.Paint(), std::nullopt);
+
+  // The mouse onto the anchor of a line in the middle: its box is invalidated.
+  TRect box{};
+  std::string href;
+  for (int y = 400; y < 440 && href.empty(); y += 2)
+    for (int x = 0; x < 160 && href.empty(); x += 3)
+      V.GetAnchorAt(x, y, box, href);
+  ASSERT_FALSE(href.empty());
+  Host.ClearRecords();
+  Host.SetCursorClient({box.Left + 1, box.Top + 1});
+  V.MouseMove({}, box.Left + 1, box.Top + 1);
+  ASSERT_FALSE(Host.Invalidations.empty());
+  const TRect area = Host.Invalidations.back().R;
+
+  const std::vector<std::string> part = TextsMeeting(Host.Paint(area), std::nullopt);
+  const std::vector<std::string> full = TextsMeeting(Host.Paint(), std::nullopt);
+  EXPECT_NE(full, before) << "the hovered anchor looks otherwise";
+  EXPECT_TRUE(Contains(full, part)) << "the partial paint draws what the full paint draws";
+  EXPECT_TRUE(Contains(part, TextsMeeting(Host.Paint(), area))) << "everything the area shows is drawn";
+  EXPECT_LT(part.size() * 5, full.size()) << "only the lines near the area are drawn";
+}
+
+TEST_F(ControlKeptPaintTest, ABlinkTickRepaintsTheBlinkingLinesOnly) {
+  V.HTMLText().Insert(3, "<BLINK>blinking words</BLINK><BR>");
+  ASSERT_EQ(Host.Timers.size(), 1u);
+  const int id = Host.Timers.begin()->first;
+  Host.Paint();
+  Host.ClearRecords();
+  ASSERT_TRUE(Host.FireTimer(id)); // the first tick: the hidden phase was never painted
+  ASSERT_EQ(Host.Invalidations.size(), 1u);
+  EXPECT_EQ(Host.Invalidations[0].R, V.ClientRect());
+  Host.Paint();
+  Host.ClearRecords();
+  ASSERT_TRUE(Host.FireTimer(id)); // now both were: the blinking lines only
+  ASSERT_FALSE(Host.Invalidations.empty());
+  TRect lines = Host.Invalidations[0].R;
+  for (const auto &invalidation : Host.Invalidations) {
+    lines.Top = std::min(lines.Top, invalidation.R.Top);
+    lines.Bottom = std::max(lines.Bottom, invalidation.R.Bottom);
+  }
+  EXPECT_LT(lines.Height(), 4 * 13) << "the words may be broken over two lines";
+  const TTrace &trace = Host.Paint(lines);
+  const std::vector<std::string> texts = TextsMeeting(trace, std::nullopt);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_LT(texts.size(), 30u) << "of some 200 words";
+  bool blinking = false;
+  for (const TTraceOp &op : trace.Ops)
+    if (op.Kind == TTraceOp::Text && op.Str.rfind("blinking", 0) == 0) {
+      blinking = true;
+      EXPECT_EQ(op.Color, clWindowText) << "shown again";
+    }
+  EXPECT_TRUE(blinking);
 }
 
 } // namespace

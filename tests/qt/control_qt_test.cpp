@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
@@ -210,6 +211,55 @@ TEST_F(ControlQtTest, OnlyTheHoveredAnchorIsRepaintedInItsHoverLook) {
   EXPECT_EQ(spy.Painted.boundingRect(), anchor);
   EXPECT_EQ(yellowShare(), 0.0);
   Host->removeEventFilter(&spy);
+}
+
+// A hover repaint draws only the lines its area meets, from the layout the
+// full paint kept: the pixels it leaves in the area are a full paint's.
+TEST_F(ControlQtTest, AHoverRepaintLeavesTheFullPaintsPixels) {
+  V.SetBounds(10, 20, 200, 240);
+  V.HTMLText().Clear();
+  for (int i = 0; i < 12; ++i)
+    V.HTMLText().Add("<I>w" + std::to_string(i) + "</I> <A href=\"l" + std::to_string(i) + "\">link " +
+                     std::to_string(i) + "</A> <B>more</B> words ");
+  V.SetHover(true);
+  V.SetHoverColor(clYellow);
+  V.SetHoverFontColor(clRed);
+  Settle();
+  const QImage before = Host->grab().toImage();
+
+  // Onto an anchor in the middle, found by its hand cursor.
+  QPoint on;
+  for (int y = 40; y < 90 && on.isNull(); y += 2)
+    for (int x = 0; x < 200 && on.isNull(); x += 3) {
+      Send(QEvent::MouseMove, QPoint(x, y));
+      if (Host->cursor().shape() == Qt::PointingHandCursor)
+        on = QPoint(x, y);
+    }
+  ASSERT_FALSE(on.isNull());
+  Send(QEvent::MouseMove, OffLinks());
+  Settle();
+  PaintSpy spy;
+  Host->installEventFilter(&spy);
+  Send(QEvent::MouseMove, on);
+  Host->removeEventFilter(&spy);
+  const QRect area = ToQRect(V.LastAnchorRect());
+  ASSERT_FALSE(area.isEmpty());
+
+  QImage partial = before.copy();
+  {
+    QPainter painter(&partial);
+    Host->render(&painter, area.topLeft(), QRegion(area));
+  }
+  const QImage full = Host->grab().toImage();
+  ASSERT_EQ(partial.size(), full.size());
+  int differing = 0, yellow = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      differing += partial.pixel(x, y) != full.pixel(x, y);
+      yellow += (full.pixel(x, y) & 0xFFFFFF) == 0xFFFF00;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(yellow, 0) << "the area shows the hover look";
 }
 
 TEST_F(ControlQtTest, PressesOpenWebLinksAndClickTheOthers) {

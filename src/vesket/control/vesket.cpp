@@ -2,6 +2,7 @@
 
 #include "vesket/engine/attributes.h"
 #include "vesket/engine/engine.h"
+#include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/application.h"
@@ -25,6 +26,7 @@ TVesket::TVesket(TComponent *AOwner) : TCustomLabel(AOwner) {
   FPictureCache = std::make_unique<TWebPictureCache>();
   FKept[0] = std::make_unique<TKeptLayout>();
   FKept[1] = std::make_unique<TKeptLayout>();
+  FKeptPaint = std::make_unique<TKeptPaint>();
   FHTMLText = std::make_unique<TStringList>();
   FHTMLText->OnChange = [this](TObject *Sender) { HTMLTextChanged(Sender); };
   SetCaption("");
@@ -188,6 +190,7 @@ void TVesket::ForgetMarkupText() {
   FMarkup.shrink_to_fit();
   FKept[0]->Clear();
   FKept[1]->Clear();
+  FKeptPaint->Clear();
 }
 
 std::string TVesket::LendMarkupText() {
@@ -239,7 +242,41 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
     }
   } giveBack{*this, Text, lent};
 
-  // A label never draws a focus rectangle, whatever it is asked.
+  // A paint draws from the layout kept for it, only the lines the host asks
+  // for. A label never draws a focus rectangle, whatever it is asked.
+  if (!ProbeOnly && !SizeOnly && Painting()) {
+    TRenderOptions o;
+    o.Images = Images;
+    o.HitX = HitX;
+    o.HitY = HitY;
+    o.HoverIndex = HoverIndex;
+    o.ShadowOffset = ShadowOffset;
+    o.ScaleImages = ScaleImages;
+    o.KeepColors = KeepColors;
+    o.BlinkVisible = BlinkVisible;
+    o.HoverOnly = HoverOnly;
+    o.ImageScale = ImageScale;
+    o.URLColor = URLColor;
+    o.HoverColor = HoverColor;
+    o.HoverFontColor = HoverFontColor;
+    o.ShadowColor = ShadowColor;
+    o.Pictures = FPictureCache.get();
+    o.HitHref = std::move(HitHref);
+    o.HitRect = HitRect;
+    constexpr int far = 1 << 29;
+    const TRect clip = PaintArea().value_or(Rect(-far, -far, far, far));
+    TRenderResult r;
+    FKeptPaint->Paint(Canvas, Text, Bounds, o, clip, r, lent ? FMarkupRevision : 0);
+    HitHref = std::move(r.HitHref);
+    PlainText = std::move(r.PlainText);
+    FocusedHref = std::move(r.FocusedHref);
+    ExtentX = r.ExtentX;
+    ExtentY = r.ExtentY;
+    LinkCount = r.LinkCount;
+    HitIndex = r.HitIndex;
+    HitRect = r.HitRect;
+    return r.Result;
+  }
   if (!ProbeOnly || SizeOnly)
     return RenderMarkup(Canvas, Text, Bounds, Images, HitX, HitY, -1, HoverIndex, ShadowOffset, ProbeOnly, SizeOnly,
                         ScaleImages, KeepColors, BlinkVisible, HoverOnly, ImageScale, URLColor, HoverColor,
@@ -313,7 +350,14 @@ void TVesket::StopBlinkTimer() {
 
 void TVesket::BlinkTick() {
   FBlinkVisible = !FBlinkVisible;
-  Invalidate();
+  // Once both phases were painted, only the blinking lines are repainted.
+  std::vector<TRect> area;
+  if (!FKeptPaint->BlinkArea(area)) {
+    Invalidate();
+    return;
+  }
+  for (const TRect &r : area)
+    InvalidateArea(r);
 }
 
 // Layout ---------------------------------------------------------------------

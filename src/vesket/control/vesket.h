@@ -20,6 +20,7 @@ namespace vesket {
 
 class TImageList;
 class TKeptLayout;
+class TKeptPaint;
 class TWebPictureCache;
 
 enum TVAlignment : unsigned char { tvaTop, tvaCenter, tvaBottom };
@@ -217,6 +218,9 @@ private:
   // The layouts probes are answered from: one for the layout rectangle and
   // one for the rectangle the vertical alignment measures in.
   std::unique_ptr<TKeptLayout> FKept[2];
+  // The layout paints draw from: a paint draws the lines its area meets, and a
+  // blink tick repaints the blinking lines only.
+  std::unique_ptr<TKeptPaint> FKeptPaint;
   int FKeptLast = 0;
   int FKeyboardAnchor = -1;
 };

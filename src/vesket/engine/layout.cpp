@@ -13,16 +13,17 @@
 namespace vesket {
 
 bool TLayoutKey::operator==(const TLayoutKey &other) const {
-  return Device == other.Device && Bounds == other.Bounds && Font.SameAs(other.Font) &&
-         ReferenceWidth == other.ReferenceWidth && ReferenceHeight == other.ReferenceHeight && Images == other.Images &&
-         ImageCount == other.ImageCount && ImageWidth == other.ImageWidth && ImageHeight == other.ImageHeight &&
-         Pictures == other.Pictures && PictureSizes == other.PictureSizes && ScaleImages == other.ScaleImages &&
-         ImageScale == other.ImageScale;
+  return DeviceType && other.DeviceType && *DeviceType == *other.DeviceType && Bounds == other.Bounds &&
+         Font.SameAs(other.Font) && ReferenceWidth == other.ReferenceWidth &&
+         ReferenceHeight == other.ReferenceHeight && Images == other.Images && ImageCount == other.ImageCount &&
+         ImageWidth == other.ImageWidth && ImageHeight == other.ImageHeight && Pictures == other.Pictures &&
+         PictureSizes == other.PictureSizes && ScaleImages == other.ScaleImages && ImageScale == other.ImageScale;
 }
 
 TLayoutKey TLayoutKey::Of(TCanvas &canvas, const TRect &bounds, const TRenderOptions &options) {
   TLayoutKey key;
-  key.Device = &canvas.Device();
+  TDevice &device = canvas.Device();
+  key.DeviceType = &typeid(device);
   key.Bounds = bounds;
   key.Font.Assign(canvas.Font());
   key.ReferenceWidth = canvas.TextWidth("Wg");

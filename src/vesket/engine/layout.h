@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace vesket {
@@ -34,11 +35,14 @@ struct TEngine;
 // The inputs of a layout that change widths: the canvas's device and font,
 // the bounds, the image list and the pictures, ScaleImages and ImageScale.
 struct TLayoutKey {
-  const TDevice *Device = nullptr;
+  // The kind of device: devices of one kind measure alike (a paint's device
+  // is made anew for every paint), and the reference measurements below tell
+  // apart any that do not.
+  const std::type_info *DeviceType = nullptr;
   TRect Bounds{};
   TFont Font;
-  // Measurements in the font, so that another device made where an old one
-  // stood is told apart when it measures differently.
+  // Measurements in the font, so that a device that measures otherwise is
+  // told apart.
   int ReferenceWidth = 0, ReferenceHeight = 0;
   TImageList *Images = nullptr;
   int ImageCount = 0, ImageWidth = 0, ImageHeight = 0;

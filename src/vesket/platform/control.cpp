@@ -216,14 +216,19 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 
 TPoint TControl::CursorPos() const { return FHost ? FHost->CursorPos() : TPoint{}; }
 
-void TControl::HostPaint(TCanvas &canvas) {
-  // Restores the previous canvas also when Paint throws.
+void TControl::HostPaint(TCanvas &canvas, const std::optional<TRect> &area) {
+  // Restores the previous canvas and area also when Paint throws.
   struct TRestore {
-    TCanvas *&Slot;
-    TCanvas *Saved;
-    ~TRestore() { Slot = Saved; }
-  } restore{FPaintCanvas, FPaintCanvas};
+    TControl &C;
+    TCanvas *Canvas;
+    std::optional<TRect> Area;
+    ~TRestore() {
+      C.FPaintCanvas = Canvas;
+      C.FPaintArea = Area;
+    }
+  } restore{*this, FPaintCanvas, FPaintArea};
   FPaintCanvas = &canvas;
+  FPaintArea = area;
   Paint();
 }
 

@@ -18,6 +18,7 @@
 #include "vesket/platform/types.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vesket {
@@ -118,7 +119,12 @@ public:
 
   // Entry points for the host.
   // Paints the control on canvas (calls Paint with Canvas() being canvas).
-  void HostPaint(TCanvas &canvas);
+  // area, when given, is the part of the client area the paint must cover
+  // (the host clips to it); a control may leave the rest undrawn.
+  void HostPaint(TCanvas &canvas, const std::optional<TRect> &area = std::nullopt);
+  // While painting: the part of the client area the paint must cover, or
+  // none when it is all of it.
+  const std::optional<TRect> &PaintArea() const { return FPaintArea; }
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y); // raises OnMouseDown
   virtual void MouseMove(TShiftState Shift, int X, int Y);                      // raises OnMouseMove
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);   // raises OnMouseUp
@@ -172,6 +178,7 @@ private:
   TComponent *FPopupMenu = nullptr;
 
   TCanvas *FPaintCanvas = nullptr;
+  std::optional<TRect> FPaintArea;
   // The canvas of a control without a host.
   std::unique_ptr<TFixedDevice> FOwnDevice;
   std::unique_ptr<TCanvas> FOwnCanvas;

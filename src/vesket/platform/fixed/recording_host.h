@@ -52,11 +52,13 @@ public:
   TRecordingHost(const TRecordingHost &) = delete;
   TRecordingHost &operator=(const TRecordingHost &) = delete;
 
-  // Paints the control on Canvas, with a fresh trace.
-  const TTrace &Paint() {
+  // Paints the control on Canvas, with a fresh trace; with an area, the part
+  // of the client area the paint must cover, as a display server asks after
+  // InvalidateRect.
+  const TTrace &Paint(const std::optional<TRect> &area = std::nullopt) {
     Device.Trace.Clear();
     if (FControl)
-      FControl->HostPaint(Canvas);
+      FControl->HostPaint(Canvas, area);
     return Device.Trace;
   }
   // Moves the recorded cursor to the client point p.

@@ -336,16 +336,19 @@ TCanvas &TQtHost::MeasureCanvas() {
 
 // Events ---------------------------------------------------------------------
 
-void TQtHost::paintEvent(QPaintEvent *) {
+void TQtHost::paintEvent(QPaintEvent *e) {
   if (!FControl)
     return;
+  const QRect area = e->rect(); // the painter clips to the event's region within it
   QPainter painter(this);
   TQtDevice device(painter);
   if (FFollowPalette)
     device.FollowPalette(DevicePalette());
   TCanvas canvas(device);
   FPainting = true;
-  Guarded([&](TControl &control) { control.HostPaint(canvas); });
+  Guarded([&](TControl &control) {
+    control.HostPaint(canvas, Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+  });
   FPainting = false;
 }
 
