@@ -264,7 +264,8 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
     o.HitHref = std::move(HitHref);
     o.HitRect = HitRect;
     constexpr int far = 1 << 29;
-    const TRect clip = PaintArea().value_or(Rect(-far, -far, far, far));
+    const std::vector<TRect> everywhere{Rect(-far, -far, far, far)};
+    const std::vector<TRect> &clip = PaintArea().empty() ? everywhere : PaintArea();
     TRenderResult r;
     FKeptPaint->Paint(Canvas, Text, Bounds, o, clip, r, lent ? FMarkupRevision : 0);
     HitHref = std::move(r.HitHref);

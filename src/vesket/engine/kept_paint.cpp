@@ -211,7 +211,7 @@ public:
   // recording: a full pass that draws every line and makes the layout;
   // otherwise the lines in targets are run (drawn where marked in draw) and
   // every line after one whose state changed, until the states agree again.
-  TPaintRun(TKeptPaint &paint, TCanvas &canvas, bool recording, const TRect &clip)
+  TPaintRun(TKeptPaint &paint, TCanvas &canvas, bool recording, const std::vector<TRect> &clip)
       : K(paint), FCanvas(canvas), FInk(canvas.Device()), FRecording(recording), FClip(clip) {
     FPrevious = &FCanvas.SetDevice(FInk);
   }
@@ -404,7 +404,7 @@ private:
   TInkDevice FInk;
   TDevice *FPrevious = nullptr;
   bool FRecording;
-  TRect FClip;
+  const std::vector<TRect> &FClip;
   std::vector<int> FTargets;
   std::size_t FNext = 0;
   int FLine = 0;
@@ -430,6 +430,13 @@ void TKeptPaint::TInk::Add(long long left, long long top, long long right, long 
 void TKeptPaint::TInk::Add(const TInk &other) {
   if (!other.Empty)
     Add(other.Left, other.Top, other.Right, other.Bottom);
+}
+
+bool TKeptPaint::TInk::Meets(const std::vector<TRect> &rects) const {
+  for (const TRect &r : rects)
+    if (Meets(r))
+      return true;
+  return false;
 }
 
 bool TKeptPaint::TInk::Meets(const TRect &r) const {
@@ -490,6 +497,11 @@ bool TKeptPaint::BlinkArea(std::vector<TRect> &out) const {
 
 void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
                        const TRect &clip, TRenderResult &out, std::uint64_t textRevision) {
+  Paint(canvas, text, bounds, options, std::vector<TRect>{clip}, out, textRevision);
+}
+
+void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
+                       const std::vector<TRect> &clip, TRenderResult &out, std::uint64_t textRevision) {
   const TLook look = TLook::Of(canvas, options);
   const bool same = FValid && FText.Same(text, textRevision) && look.SameFixedPart(FLook) &&
                     TLayoutKey::Of(canvas, bounds, options) == FKey;

@@ -44,6 +44,10 @@ public:
   // not 0, names the text (layout.h, TLayoutText).
   void Paint(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
              const TRect &clip, TRenderResult &out, std::uint64_t textRevision = 0);
+  // The same for a clip made of several rectangles (a line is drawn when it
+  // meets any of them).
+  void Paint(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
+             const std::vector<TRect> &clip, TRenderResult &out, std::uint64_t textRevision = 0);
 
   // Forgets the layout: for changes the inputs do not show, such as a picture
   // loaded again in place.
@@ -87,6 +91,7 @@ private:
     void Add(long long left, long long top, long long right, long long bottom);
     void Add(const TInk &other);
     bool Meets(const TRect &r) const;
+    bool Meets(const std::vector<TRect> &rects) const;
   };
 
   struct TLine {

@@ -216,19 +216,19 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 
 TPoint TControl::CursorPos() const { return FHost ? FHost->CursorPos() : TPoint{}; }
 
-void TControl::HostPaint(TCanvas &canvas, const std::optional<TRect> &area) {
+void TControl::HostPaint(TCanvas &canvas, std::vector<TRect> area) {
   // Restores the previous canvas and area also when Paint throws.
   struct TRestore {
     TControl &C;
     TCanvas *Canvas;
-    std::optional<TRect> Area;
+    std::vector<TRect> Area;
     ~TRestore() {
       C.FPaintCanvas = Canvas;
       C.FPaintArea = Area;
     }
-  } restore{*this, FPaintCanvas, FPaintArea};
+  } restore{*this, FPaintCanvas, std::move(FPaintArea)};
   FPaintCanvas = &canvas;
-  FPaintArea = area;
+  FPaintArea = std::move(area);
   Paint();
 }
 

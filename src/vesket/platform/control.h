@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vesket {
 
@@ -119,12 +120,13 @@ public:
 
   // Entry points for the host.
   // Paints the control on canvas (calls Paint with Canvas() being canvas).
-  // area, when given, is the part of the client area the paint must cover
-  // (the host clips to it); a control may leave the rest undrawn.
-  void HostPaint(TCanvas &canvas, const std::optional<TRect> &area = std::nullopt);
+  // area, when not empty, is the part of the client area the paint must
+  // cover, as rectangles (the host clips to them); a control may leave the
+  // rest undrawn.
+  void HostPaint(TCanvas &canvas, std::vector<TRect> area = {});
   // While painting: the part of the client area the paint must cover, or
   // none when it is all of it.
-  const std::optional<TRect> &PaintArea() const { return FPaintArea; }
+  const std::vector<TRect> &PaintArea() const { return FPaintArea; }
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y); // raises OnMouseDown
   virtual void MouseMove(TShiftState Shift, int X, int Y);                      // raises OnMouseMove
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);   // raises OnMouseUp
@@ -178,7 +180,7 @@ private:
   TComponent *FPopupMenu = nullptr;
 
   TCanvas *FPaintCanvas = nullptr;
-  std::optional<TRect> FPaintArea;
+  std::vector<TRect> FPaintArea;
   // The canvas of a control without a host.
   std::unique_ptr<TFixedDevice> FOwnDevice;
   std::unique_ptr<TCanvas> FOwnCanvas;

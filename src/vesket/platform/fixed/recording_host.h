@@ -58,7 +58,7 @@ public:
   const TTrace &Paint(const std::optional<TRect> &area = std::nullopt) {
     Device.Trace.Clear();
     if (FControl)
-      FControl->HostPaint(Canvas, area);
+      FControl->HostPaint(Canvas, area ? std::vector<TRect>{*area} : std::vector<TRect>{});
     return Device.Trace;
   }
   // Moves the recorded cursor to the client point p.

@@ -339,16 +339,16 @@ TCanvas &TQtHost::MeasureCanvas() {
 void TQtHost::paintEvent(QPaintEvent *e) {
   if (!FControl)
     return;
-  const QRect area = e->rect(); // the painter clips to the event's region within it
+  std::vector<TRect> area; // the painter clips to the event's region
+  for (const QRect &r : e->region())
+    area.push_back(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
   QPainter painter(this);
   TQtDevice device(painter);
   if (FFollowPalette)
     device.FollowPalette(DevicePalette());
   TCanvas canvas(device);
   FPainting = true;
-  Guarded([&](TControl &control) {
-    control.HostPaint(canvas, Rect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
-  });
+  Guarded([&](TControl &control) { control.HostPaint(canvas, std::move(area)); });
   FPainting = false;
 }
 
