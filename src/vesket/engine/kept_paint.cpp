@@ -50,10 +50,10 @@ public:
     const long long t = std::min(run.Cell.Top, run.Cell.Bottom), b = std::max(run.Cell.Top, run.Cell.Bottom);
     const long long h = std::max(b - t, 4LL);
     if (run.Escapement % 3600 == 0) {
-      // Glyphs may reach past their cell: slanted letters, marks, a face
-      // taller than the one measured. Half the cell's height on every side
-      // covers them.
-      Note(l - h / 2, t - h / 2, r + h / 2, b + h / 2);
+      // Glyphs may reach past their cell: slanted letters sideways, marks and
+      // a fallback face taller than the one measured up and down. Half the
+      // cell's height to the sides and a quarter above and below cover them.
+      Note(l - h / 2, t - h / 4, r + h / 2, b + h / 4);
     } else {
       // Rotated about the cell's top-left corner: anywhere within its length.
       const long long reach = (r - l) + h * 2;
@@ -226,6 +226,7 @@ public:
   std::vector<int> Changed;
 
   bool Recording() const override { return FRecording; }
+  int RightToLeft() const override { return FRecording ? -1 : K.FRightToLeft ? 1 : 0; }
 
   void Begin(TEngine &E) override {
     K.FPainted.clear();
@@ -338,6 +339,7 @@ public:
       K.ExtentX = E.ExtentX;
       K.ExtentY = E.ExtentY;
       K.FinalLinks = E.LinkCount;
+      K.FRightToLeft = E.Placement.Enabled();
       K.PlainText = E.PlainText;
       K.FocusedHref = E.FocusedHref;
       K.FinalPen = C.Pen();

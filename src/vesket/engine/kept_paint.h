@@ -112,6 +112,7 @@ private:
   int FinalLinks = 0;
   // The outputs of the whole text, and the canvas as the full pass left it.
   int ExtentX = 0, ExtentY = 0;
+  bool FRightToLeft = false;
   std::string PlainText, FocusedHref;
   TPen FinalPen;
   TCanvas::TTextBackground FinalBackground;

@@ -293,6 +293,7 @@ void TLayoutRun::Finish(TEngine &E) {
     K.ExtentX = E.ExtentX;
     K.ExtentY = E.ExtentY;
     K.LinkCount = E.LinkCount;
+    K.FRightToLeft = E.Placement.Enabled();
     K.PlainText = E.PlainText;
     K.FinalPen = C.Pen();
     K.FinalBackground = C.TextBackground();
@@ -307,5 +308,7 @@ void TLayoutRun::Finish(TEngine &E) {
   std::swap(E.Remaining, K.FWork);
   K.FWork.Repair(K.FText.Text);
 }
+
+int TLayoutRun::RightToLeft() const { return FRecording ? -1 : FLayout.FRightToLeft ? 1 : 0; }
 
 } // namespace vesket

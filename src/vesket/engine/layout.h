@@ -112,6 +112,9 @@ public:
   virtual void LineEnd(TEngine &E, int lineTotal, int imageLift) = 0;
   // After the lines and the canvas's restoration.
   virtual void Finish(TEngine &E) = 0;
+  // Whether the text may lead to right-to-left lines (bidi.h), once a
+  // recording found out: 1 or 0; -1 while unknown (the call scans the text).
+  virtual int RightToLeft() const { return -1; }
 };
 
 class TKeptLayout {
@@ -168,6 +171,7 @@ private:
   std::vector<int> FBandLines; // the lines with a band, in order
   // The outputs every probe shares, and the canvas as the full pass left it.
   int ExtentX = 0, ExtentY = 0, LinkCount = 0;
+  bool FRightToLeft = false;
   std::string PlainText;
   TPen FinalPen;
   TCanvas::TTextBackground FinalBackground;
@@ -186,6 +190,7 @@ public:
   bool LineStart(TEngine &E) override;
   void LineEnd(TEngine &E, int lineTotal, int imageLift) override;
   void Finish(TEngine &E) override;
+  int RightToLeft() const override;
 
 private:
   void PutBack(TEngine &E, int line);

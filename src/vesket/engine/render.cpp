@@ -76,7 +76,10 @@ bool RenderMarkupWith(bool ProbeShortcut, TLineHooks *Kept, TCanvas &Canvas, con
   // Entry. A replay of a kept layout reads its copy of the text instead.
   if (!Kept || Kept->Recording())
     E.Remaining.Assign(Text);
-  E.Placement.Enable(!SizeOnly && MayLeadToRightToLeft(Text)); // right-to-left lines (bidi.h)
+  // Right-to-left lines (bidi.h); a kept layout knows whether the text may
+  // lead to them.
+  const int rightToLeft = Kept ? Kept->RightToLeft() : -1;
+  E.Placement.Enable(!SizeOnly && (rightToLeft >= 0 ? rightToLeft == 1 : MayLeadToRightToLeft(Text)));
   E.InAnchor = false;
   E.AnchorHref.clear();
   E.BaseFont.Assign(Canvas.Font());
