@@ -23,6 +23,10 @@
 //   QLabel/<text>/Move         the same move sent to a QLabel holding the HTML
 //   Widget/<text>/RepaintBox, QLabel/<text>/RepaintBox  a repaint clipped to
 //                              one anchor box in the middle of the text
+//   Pair/<text>/RecordingPaint:Paint  a full paint that records the kept
+//                              layout for painting, against a plain one
+//   Pair/<text>/KeptPaint:Paint  a full paint from the kept layout, against a
+//                              plain one
 //   Pair/<text>/<Vesket op>:<QTextDocument op>  the two in turns within each
 //                              iteration: median CPU time of each and the
 //                              ratio, immune to the machine's drift between
@@ -37,6 +41,7 @@
 #include "markup_corpus.h"
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/imagelist.h"
@@ -152,6 +157,19 @@ public:
 
   void Paint() { Run(LabelOptions(Pictures)); }
 
+  // A paint as the label makes it: from its kept layout, drawing every line
+  // (the whole label asked for); after ForgetPaint, the full pass that records
+  // the layout.
+  void KeptPaint() {
+    TQtDevice device(Image);
+    TCanvas canvas(device);
+    SetUpCanvas(canvas);
+    const TRect bounds = Rect(0, 0, W.Width, W.Height);
+    KeptPainting.Paint(canvas, W.Markup, bounds, LabelOptions(Pictures), bounds, KeptPaintResult);
+    benchmark::DoNotOptimize(KeptPaintResult.ExtentY);
+  }
+  void ForgetPaint() { KeptPainting.Clear(); }
+
   // What a text change leaves: empty caches of widths, glyphs and pictures.
   void Forget() {
     TQtDevice::ClearSharedCache();
@@ -211,6 +229,8 @@ private:
   std::unique_ptr<TCanvas> ProbeCanvas;
   TKeptLayout Kept;
   TRenderResult KeptResult;
+  TKeptPaint KeptPainting;
+  TRenderResult KeptPaintResult;
 };
 
 // The widgets on one workload: a VesketWidget and a QLabel with the HTML, each
@@ -500,6 +520,18 @@ void Register(const TWorkload &w, int repetitions) {
     TDocumentOps d(*p);
     Paired(
         s, [&] { v.Forget(); }, [&] { v.Paint(); }, [&] { d.SetHtmlLayoutDraw(); });
+  });
+  // What keeping the layout costs a full paint and saves a repaint of all.
+  add("Pair/" + w.Name + "/RecordingPaint:Paint", [p](benchmark::State &s) {
+    TVesketOps v(*p), plain(*p);
+    Paired(
+        s, [&] { v.ForgetPaint(); }, [&] { v.KeptPaint(); }, [&] { plain.Paint(); }, "recording_us", "paint_us");
+  });
+  add("Pair/" + w.Name + "/KeptPaint:Paint", [p](benchmark::State &s) {
+    TVesketOps v(*p), plain(*p);
+    v.KeptPaint(); // records
+    Paired(
+        s, nullptr, [&] { v.KeptPaint(); }, [&] { plain.Paint(); }, "kept_us", "paint_us");
   });
   add("Pair/" + w.Name + "/Probe:AnchorAt", [p](benchmark::State &s) {
     TVesketOps v(*p);

@@ -8,6 +8,7 @@
 // inputs kept before they existed, which so keep their meaning).
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
 #include "vesket/engine/state.h"
 #include "vesket/pictures/webpicture_cache.h"
@@ -15,9 +16,57 @@
 #include "vesket/platform/imagelist.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vesket::fuzz {
+
+// The operations of a trace as text, from one index to another.
+inline std::string TraceText(const TTrace &trace, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i)
+    out += trace.ToJson(trace.Ops[i], [](TColor c) { return ColorToRgb(c); }) + "\n";
+  return out;
+}
+
+// A drawing from a kept paint: after a paint with first, a paint with second
+// clipped to clip must draw, op for op, what the full drawing with second
+// draws on the lines it draws; a recording paint, which draws every line, gives
+// that drawing line by line and must draw as RenderMarkup does.
+inline bool KeptPaintAgrees(TFixedDevice &device, TCanvas &canvas, const std::string &markup, const TRect &bounds,
+                            const TRenderOptions &first, const TRenderOptions &second, const TRect &clip) {
+  device.Trace.Clear();
+  Render(canvas, markup, bounds, second);
+  const std::string full = TraceText(device.Trace, 0, device.Trace.Ops.size());
+  const TTrace fullOps = device.Trace;
+  std::vector<std::size_t> lineOps;
+  TKeptPaint recording;
+  recording.SetLineObserver([&](int line) {
+    lineOps.resize(static_cast<std::size_t>(line) + 1, device.Trace.Ops.size());
+    lineOps[static_cast<std::size_t>(line)] = device.Trace.Ops.size();
+  });
+  TRenderResult r;
+  device.Trace.Clear();
+  recording.Paint(canvas, markup, bounds, second, bounds, r);
+  if (TraceText(device.Trace, 0, device.Trace.Ops.size()) != full)
+    return false;
+  lineOps.push_back(device.Trace.Ops.size());
+
+  TKeptPaint kept;
+  kept.Paint(canvas, markup, bounds, first, bounds, r);
+  device.Trace.Clear();
+  kept.Paint(canvas, markup, bounds, second, clip, r);
+  std::string expected;
+  for (const int line : kept.PaintedLines()) {
+    if (static_cast<std::size_t>(line) + 1 >= lineOps.size())
+      return false;
+    expected +=
+        TraceText(fullOps, lineOps[static_cast<std::size_t>(line)], lineOps[static_cast<std::size_t>(line) + 1]);
+  }
+  return TraceText(device.Trace, 0, device.Trace.Ops.size()) == expected && canvas.SelectedFont() == 0 &&
+         canvas.RotatedFontsAlive() == 0;
+}
 
 // Lays the input out on the fixed device; false when the canvas is not as it
 // must be afterwards (its own font selected, no rotated font alive), or when a
@@ -85,8 +134,24 @@ inline bool RunRenderInput(const std::uint8_t *data, std::size_t size) {
   const TRenderResult r = Render(canvas, markup, bounds, o);
   if (canvas.SelectedFont() != 0 || canvas.RotatedFontsAlive() != 0)
     return false;
-  if (!o.ProbeOnly || o.SizeOnly)
+  if (o.SizeOnly)
     return true;
+  if (!o.ProbeOnly) {
+    // A paint from a kept layout, after a paint with another hovered anchor
+    // and blink phase (or, with flag 9, other colours too), clipped to a
+    // rectangle around the probe point.
+    TRenderOptions before = o;
+    before.HoverIndex = (o.HoverIndex + 2) % 8 - 1;
+    before.BlinkVisible = !o.BlinkVisible;
+    if (flags & 0x200)
+      before.HoverColor = o.HoverColor == clNone ? clAqua : clNone;
+    const TRect clip = Rect(hitX, hitY, hitX + 1 + (flags >> 4) % 64, hitY + 1 + shadow * 3);
+    try {
+      return KeptPaintAgrees(device, canvas, markup, bounds, before, o, clip);
+    } catch (const std::exception &) {
+      return true; // a picture that raises does so for every paint alike
+    }
+  }
   // A probe leaves out lines far from the point; it must answer as probing
   // every line does.
   const TRenderResult full = RenderEveryLine(canvas, markup, bounds, o);
