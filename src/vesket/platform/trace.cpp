@@ -98,7 +98,8 @@ std::string TTrace::ToJson(const TTraceOp &op, const std::function<TRgb(TColor)>
   switch (op.Kind) {
   case TTraceOp::Text:
     return "{\"op\":\"text\",\"x\":" + std::to_string(op.R.Left) + ",\"y\":" + std::to_string(op.R.Top) +
-           ",\"w\":" + std::to_string(op.R.Width()) + ",\"h\":" + std::to_string(op.R.Height()) + ",\"text\":\"" +
+           ",\"w\":" + std::to_string(static_cast<long long>(op.R.Right) - op.R.Left) +
+           ",\"h\":" + std::to_string(static_cast<long long>(op.R.Bottom) - op.R.Top) + ",\"text\":\"" +
            JsonEscape(op.Str) + "\",\"font\":\"" + JsonEscape(op.FontName) +
            "\",\"size\":" + std::to_string(op.FontSize) + ",\"style\":\"" + StyleString(op.Style) +
            "\",\"color\":" + ColorJson(op.Color, resolve) + ",\"bg\":" + ColorJson(op.Bg, resolve) +
