@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vesket {
 namespace {
@@ -348,6 +349,98 @@ TEST(BoldTest, ThinBoldFacesAreEmboldenedAndKeepTheirWidths) {
     else
       EXPECT_EQ(images[1], reference);
   }
+}
+
+// Words of plain characters (printable ASCII and Latin-1) are laid out from
+// their glyphs' advances instead of by QTextLayout: every such character, in
+// faces with kerning pairs (DejaVu), bitmap strikes only (MS Sans Serif) and
+// characters some faces lack, must measure as QFontMetrics says and draw the
+// pixels QPainter::drawText draws, cold and from the cache.
+TEST_F(TextCacheTest, PlainWordsMeasureAndDrawAsQtLaysThemOut) {
+  std::vector<std::string> words = {"AVAWAY",  "To.Ta,Yo", "Tj\"LT'",
+                                    "fiflffl", "r.y,",     "\xC2\xAB\xC3\x85ngstr\xC3\xB6m\xC2\xBB"};
+  std::string word;
+  for (char32_t c = 0x21; c <= 0xFF; ++c) {
+    if ((c >= 0x7F && c <= 0xA0) || c == 0xAD) // controls, the blank and the soft hyphen
+      continue;
+    if (c < 0x80) {
+      word += static_cast<char>(c);
+    } else {
+      word += static_cast<char>(0xC0 | (c >> 6));
+      word += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (word.size() >= 9) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  words.push_back(word);
+  struct TFace {
+    const char *Name;
+    int Height;
+    TFontStyles Style;
+  };
+  const TFace faces[] = {{"Tahoma", -12, 0},          {"Tahoma", -11, fsBold | fsUnderline},
+                         {"MS Sans Serif", -11, 0},   {"DejaVu Sans", -13, fsItalic},
+                         {"DejaVu Serif", -17, 0},    {"Courier", -12, fsStrikeOut},
+                         {"DejaVu Sans Mono", 15, 0}, {"Tahoma", -9, fsItalic}};
+  for (const TFace &face : faces) {
+    SCOPED_TRACE(face.Name);
+    const auto setFont = [&](TCanvas &canvas) {
+      canvas.Font().SetName(face.Name);
+      canvas.Font().SetHeight(face.Height);
+      canvas.Font().SetStyle(face.Style);
+    };
+    TQtDevice::ClearSharedCache();
+    {
+      QImage image(8, 8, QImage::Format_RGB32);
+      TQtDevice device(image);
+      TCanvas canvas(device);
+      setFont(canvas);
+      const QFontMetrics metrics(device.QtFont(canvas.Font()));
+      for (const std::string &w : words)
+        EXPECT_EQ(canvas.TextWidth(w), metrics.horizontalAdvance(QString::fromStdString(w))) << w;
+    }
+    ExpectSamePictures(
+        [&](TCanvas &canvas, TQtDevice &) {
+          setFont(canvas);
+          canvas.SetBkMode(TRANSPARENT);
+          int x = 3, y = 3;
+          for (const std::string &w : words) {
+            const int width = canvas.TextWidth(w);
+            if (x + width > 410) {
+              x = 3;
+              y += canvas.TextHeight(w) + 2;
+            }
+            canvas.TextOut(x, y, w);
+            x += width + 5;
+          }
+        },
+        face.Name);
+  }
+}
+
+TEST_F(TextCacheTest, MoreFacesThanTheCacheKeepsStillDrawRight) {
+  // Words in more sizes (faces) and fonts than the cache keeps, twice over:
+  // faces forgotten and met again must not join batches of other faces.
+  ExpectSamePictures(
+      [](TCanvas &canvas, TQtDevice &) {
+        canvas.SetBkMode(TRANSPARENT);
+        int y = 2;
+        for (int round = 0; round < 2; ++round) {
+          for (int size = 5; size < 85; size += 1) {
+            canvas.Font().SetHeight(-size / 4 - 6);
+            canvas.Font().SetStyle(size % 3 == 0 ? fsUnderline : 0);
+            canvas.Font().SetName(size % 2 ? "Tahoma" : "DejaVu Sans");
+            const int x = 3 + (size * 37) % 300;
+            canvas.TextOut(x, y, "Face" + std::to_string(size));
+            canvas.Font().SetHeight(-size / 4 - 7);
+            canvas.TextOut(x + 60, y, "again");
+            y += 5;
+          }
+        }
+      },
+      "faces beyond the cache");
 }
 
 TEST_F(TextCacheTest, LongTextsDrawWhatDrawTextDrawsOfThem) {
