@@ -351,14 +351,16 @@ TEST(BoldTest, ThinBoldFacesAreEmboldenedAndKeepTheirWidths) {
   }
 }
 
-// Words of plain characters (printable ASCII and Latin-1) are laid out from
-// their glyphs' advances instead of by QTextLayout: every such character, in
-// faces with kerning pairs (DejaVu), bitmap strikes only (MS Sans Serif) and
-// characters some faces lack, must measure as QFontMetrics says and draw the
-// pixels QPainter::drawText draws, cold and from the cache.
+// Runs of plain characters (printable ASCII, the blank and Latin-1) are laid
+// out from their glyphs' advances instead of by QTextLayout: every such
+// character, blanks inside and at either end, in faces with kerning pairs
+// (DejaVu), bitmap strikes only (MS Sans Serif) and characters some faces
+// lack, must measure as QFontMetrics says and draw the pixels
+// QPainter::drawText draws, cold and from the cache.
 TEST_F(TextCacheTest, PlainWordsMeasureAndDrawAsQtLaysThemOut) {
-  std::vector<std::string> words = {"AVAWAY",  "To.Ta,Yo", "Tj\"LT'",
-                                    "fiflffl", "r.y,",     "\xC2\xAB\xC3\x85ngstr\xC3\xB6m\xC2\xBB"};
+  std::vector<std::string> words = {
+      "AVAWAY",    "To.Ta,Yo",  "Tj\"LT'",  "fiflffl", "r.y,",
+      "two words", "trailing ", " leading", "a  b ",   "\xC2\xAB\xC3\x85ngstr\xC3\xB6m\xC2\xBB"};
   std::string word;
   for (char32_t c = 0x21; c <= 0xFF; ++c) {
     if ((c >= 0x7F && c <= 0xA0) || c == 0xAD) // controls, the blank and the soft hyphen

@@ -675,13 +675,13 @@ void Shape(TWord &word, const QString &text, const QFont &font) {
 
 // Whether QTextLayout lays text out as one left-to-right run of its
 // characters' glyphs, one glyph a character, when the font does not shape:
-// printable ASCII other than the blank, and the printable Latin-1 letters and
-// signs other than the soft hyphen (which Qt hides). Words of most Western
-// text are nothing else.
+// printable ASCII and the blank, and the printable Latin-1 letters and signs
+// other than the soft hyphen (which Qt hides). Words of most Western text, and
+// the runs of them the engine draws, are nothing else.
 bool IsSimpleText(const QString &text) {
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (!((u > 0x20 && u < 0x7F) || (u > 0xA0 && u <= 0xFF && u != 0xAD)))
+    if (!((u >= 0x20 && u < 0x7F) || (u > 0xA0 && u <= 0xFF && u != 0xAD)))
       return false;
   }
   return !text.isEmpty();

@@ -24,7 +24,7 @@
 // fonts by (name, height, style), and for each (font, shaped or not, text)
 // its width and, once drawn, its glyphs. A width is what QFontMetrics says of
 // the text; the glyphs are what QPainter::drawText would shape and place.
-// A word of plain characters (printable ASCII and Latin-1) that the font's
+// A text of plain characters (printable ASCII and Latin-1) that the font's
 // own face has is laid out from its glyphs' advances as Qt lays it out, and
 // its width and glyphs are kept together when it is first measured: that
 // costs a fraction of measuring it through QFontMetrics. The cache also
