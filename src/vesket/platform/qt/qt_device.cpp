@@ -819,6 +819,11 @@ struct TQtDevice::TPending {
   QList<quint32> Indexes;
   QList<QPointF> Positions;               // from Origin
   std::vector<std::pair<int, int>> Spans; // decorated columns [from, to), joined where they touch
+  // What draws them, kept from one batch to the next: a glyph run over the
+  // lists' storage and its face, and the pen of the last colour.
+  QGlyphRun Run;
+  std::uint64_t RunFaceKey = 0;
+  std::optional<QPen> Pen;
 };
 
 TQtDevice::TQtDevice(QPaintDevice &target)
@@ -860,17 +865,17 @@ void TQtDevice::FlushText() {
   if (!b.Active)
     return;
   b.Active = false;
-  {
-    // Gone before the lists are emptied, so that they keep their storage.
-    QGlyphRun run;
-    run.setRawFont(b.Face);
-    run.setGlyphIndexes(b.Indexes);
-    run.setPositions(b.Positions);
-    FPainter->setPen(b.Colour);
-    FPainter->drawGlyphRun(b.Origin, run);
-    if (b.Embolden)
-      FPainter->drawGlyphRun(b.Origin + QPoint(1, 0), run);
+  if (b.RunFaceKey != b.FaceKey) {
+    b.Run.setRawFont(b.Face);
+    b.RunFaceKey = b.FaceKey;
   }
+  b.Run.setRawData(b.Indexes.constData(), b.Positions.constData(), static_cast<int>(b.Indexes.size()));
+  if (!b.Pen || b.Pen->color() != b.Colour)
+    b.Pen = QPen(b.Colour); // what QPainter::setPen(QColor) sets
+  FPainter->setPen(*b.Pen);
+  FPainter->drawGlyphRun(b.Origin, b.Run);
+  if (b.Embolden)
+    FPainter->drawGlyphRun(b.Origin + QPoint(1, 0), b.Run);
   if (b.DecorationFont != 0)
     for (const auto &span : b.Spans)
       for (const auto &rows : b.Rows)
