@@ -711,6 +711,8 @@ bool LayOutSimple(TWord &word, const QString &text, const TFontEntry &e) {
     return false;
   QRectF ink;
   long long x = 0; // in 64ths of a pixel
+  word.Indexes.reserve(n);
+  word.Positions.reserve(n);
   for (int i = 0; i < n; ++i) {
     const QRectF bounds = e.Primary.boundingRect(indexes[i]);
     const QPointF at(static_cast<double>(x) / 64, 0);
