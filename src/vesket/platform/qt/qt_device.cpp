@@ -260,6 +260,19 @@ struct TFontEntry {
   bool PrimaryKnown = false;
   QRawFont Primary;
   std::uint64_t PrimaryKey = 0; // 0: no such face, every word is laid out by QTextLayout
+  // The bounding boxes of the primary face's first BoundsKept glyphs, as
+  // they are met (a negative width: not yet asked for).
+  static constexpr quint32 BoundsKept = 512;
+  std::vector<QRectF> Bounds;
+  QRectF GlyphBounds(quint32 index) {
+    if (index >= BoundsKept)
+      return Primary.boundingRect(index);
+    if (index >= Bounds.size())
+      Bounds.resize(index + 1, QRectF(0, 0, -1, -1));
+    if (Bounds[index].width() < 0)
+      Bounds[index] = Primary.boundingRect(index);
+    return Bounds[index];
+  }
 };
 
 // What the cache keeps of one text in one font: its width once measured, its
@@ -496,6 +509,7 @@ TFontEntry &TTextCache::FindFont(const TFont &font) {
   entry->PrimaryKnown = false;
   entry->Primary = QRawFont();
   entry->PrimaryKey = 0;
+  entry->Bounds.clear();
 
   QFont f;
   f.setFamilies({QString::fromStdString(font.Name())});
@@ -695,7 +709,7 @@ bool IsSimpleText(const QString &text) {
 // the entry has no primary face or the face lacks a character, whose glyph Qt
 // would take from another face. tests/qt/text_cache_test.cpp compares both
 // the pixels and the widths with Qt's own.
-bool LayOutSimple(TWord &word, const QString &text, const TFontEntry &e) {
+bool LayOutSimple(TWord &word, const QString &text, TFontEntry &e) {
   if (e.PrimaryKey == 0 || !IsSimpleText(text))
     return false;
   const int n = static_cast<int>(text.size());
@@ -709,20 +723,28 @@ bool LayOutSimple(TWord &word, const QString &text, const TFontEntry &e) {
   QVarLengthArray<QPointF, 32> advances(n);
   if (!e.Primary.advancesForGlyphIndexes(indexes.constData(), advances.data(), n, QRawFont::SeparateAdvances))
     return false;
-  QRectF ink;
+  // Advances and boxes are in whole 64ths of a pixel, so these sums are exact.
+  double inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
+  bool inked = false;
   long long x = 0; // in 64ths of a pixel
   word.Indexes.reserve(n);
   word.Positions.reserve(n);
   for (int i = 0; i < n; ++i) {
-    const QRectF bounds = e.Primary.boundingRect(indexes[i]);
-    const QPointF at(static_cast<double>(x) / 64, 0);
-    x += std::llround(advances[i].x() * 64);
+    const QRectF bounds = e.GlyphBounds(indexes[i]);
+    const double at = static_cast<double>(x) / 64;
+    x += static_cast<long long>(std::floor(advances[i].x() * 64 + 0.5));
     if (bounds.isEmpty())
       continue;
-    ink |= bounds.translated(at);
+    const double left = bounds.left() + at, right = bounds.right() + at;
+    inkLeft = inked ? std::min(inkLeft, left) : left;
+    inkRight = inked ? std::max(inkRight, right) : right;
+    inkTop = inked ? std::min(inkTop, bounds.top()) : bounds.top();
+    inkBottom = inked ? std::max(inkBottom, bounds.bottom()) : bounds.bottom();
+    inked = true;
     word.Indexes.append(indexes[i]);
-    word.Positions.append(at);
+    word.Positions.append(QPointF(at, 0));
   }
+  const QRectF ink = inked ? QRectF(QPointF(inkLeft, inkTop), QPointF(inkRight, inkBottom)) : QRectF();
   word.Face = e.Primary;
   word.FaceKey = e.PrimaryKey;
   word.Advance = static_cast<double>(x) / 64;
