@@ -91,6 +91,19 @@ int LongAdvance(const QFont &font, const QString &text) {
 // Converts a UTF-8 byte string into a reused QString buffer: invalid bytes
 // become U+FFFD, NUL bytes stay characters.
 void DecodeInto(QString &out, std::string_view text) {
+  // ASCII, most words, widens byte by byte.
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t n = text.size();
+  std::size_t ascii = 0;
+  while (ascii < n && bytes[ascii] < 0x80)
+    ++ascii;
+  if (ascii == n) {
+    out.resize(static_cast<qsizetype>(n));
+    QChar *to = out.data();
+    for (std::size_t i = 0; i < n; ++i)
+      to[i] = QChar(static_cast<char16_t>(bytes[i]));
+    return;
+  }
   QStringDecoder decoder(QStringDecoder::Utf8);
   const qsizetype size = static_cast<qsizetype>(text.size());
   out.resize(decoder.requiredSpace(size));
