@@ -423,21 +423,22 @@ TEST_F(TextCacheTest, PlainWordsMeasureAndDrawAsQtLaysThemOut) {
 }
 
 TEST_F(TextCacheTest, MoreFacesThanTheCacheKeepsStillDrawRight) {
-  // Words in more sizes (faces) and fonts than the cache keeps, twice over:
-  // faces forgotten and met again must not join batches of other faces.
+  // Words in 80 faces (two families at 40 sizes), more than the cache keeps
+  // fonts (32) or numbers faces (64), twice over: a face forgotten and met
+  // again gets a new number, and no word joins a batch of another face.
   ExpectSamePictures(
       [](TCanvas &canvas, TQtDevice &) {
         canvas.SetBkMode(TRANSPARENT);
         int y = 2;
         for (int round = 0; round < 2; ++round) {
-          for (int size = 5; size < 85; size += 1) {
-            canvas.Font().SetHeight(-size / 4 - 6);
-            canvas.Font().SetStyle(size % 3 == 0 ? fsUnderline : 0);
-            canvas.Font().SetName(size % 2 ? "Tahoma" : "DejaVu Sans");
-            const int x = 3 + (size * 37) % 300;
-            canvas.TextOut(x, y, "Face" + std::to_string(size));
-            canvas.Font().SetHeight(-size / 4 - 7);
-            canvas.TextOut(x + 60, y, "again");
+          for (int face = 0; face < 80; ++face) {
+            canvas.Font().SetName(face % 2 ? "Tahoma" : "DejaVu Sans");
+            canvas.Font().SetHeight(-6 - face / 2);
+            canvas.Font().SetStyle(face % 3 == 0 ? fsUnderline : 0);
+            const int x = 3 + (face * 37) % 250;
+            canvas.TextOut(x, y, "Face" + std::to_string(face));
+            canvas.Font().SetName(face % 2 ? "DejaVu Sans" : "Tahoma");
+            canvas.TextOut(x + 90, y, "again");
             y += 5;
           }
         }
