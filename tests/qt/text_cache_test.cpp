@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vesket {
 namespace {
@@ -348,6 +349,101 @@ TEST(BoldTest, ThinBoldFacesAreEmboldenedAndKeepTheirWidths) {
     else
       EXPECT_EQ(images[1], reference);
   }
+}
+
+// Runs of plain characters (printable ASCII, the blank and Latin-1) are laid
+// out from their glyphs' advances instead of by QTextLayout: every such
+// character, blanks inside and at either end, in faces with kerning pairs
+// (DejaVu), bitmap strikes only (MS Sans Serif) and characters some faces
+// lack, must measure as QFontMetrics says and draw the pixels
+// QPainter::drawText draws, cold and from the cache.
+TEST_F(TextCacheTest, PlainWordsMeasureAndDrawAsQtLaysThemOut) {
+  std::vector<std::string> words = {
+      "AVAWAY",    "To.Ta,Yo",  "Tj\"LT'",  "fiflffl", "r.y,",
+      "two words", "trailing ", " leading", "a  b ",   "\xC2\xAB\xC3\x85ngstr\xC3\xB6m\xC2\xBB"};
+  std::string word;
+  for (char32_t c = 0x21; c <= 0xFF; ++c) {
+    if ((c >= 0x7F && c <= 0xA0) || c == 0xAD) // controls, the blank and the soft hyphen
+      continue;
+    if (c < 0x80) {
+      word += static_cast<char>(c);
+    } else {
+      word += static_cast<char>(0xC0 | (c >> 6));
+      word += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (word.size() >= 9) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  words.push_back(word);
+  struct TFace {
+    const char *Name;
+    int Height;
+    TFontStyles Style;
+  };
+  const TFace faces[] = {{"Tahoma", -12, 0},          {"Tahoma", -11, fsBold | fsUnderline},
+                         {"MS Sans Serif", -11, 0},   {"DejaVu Sans", -13, fsItalic},
+                         {"DejaVu Serif", -17, 0},    {"Courier", -12, fsStrikeOut},
+                         {"DejaVu Sans Mono", 15, 0}, {"Tahoma", -9, fsItalic}};
+  for (const TFace &face : faces) {
+    SCOPED_TRACE(face.Name);
+    const auto setFont = [&](TCanvas &canvas) {
+      canvas.Font().SetName(face.Name);
+      canvas.Font().SetHeight(face.Height);
+      canvas.Font().SetStyle(face.Style);
+    };
+    TQtDevice::ClearSharedCache();
+    {
+      QImage image(8, 8, QImage::Format_RGB32);
+      TQtDevice device(image);
+      TCanvas canvas(device);
+      setFont(canvas);
+      const QFontMetrics metrics(device.QtFont(canvas.Font()));
+      for (const std::string &w : words)
+        EXPECT_EQ(canvas.TextWidth(w), metrics.horizontalAdvance(QString::fromStdString(w))) << w;
+    }
+    ExpectSamePictures(
+        [&](TCanvas &canvas, TQtDevice &) {
+          setFont(canvas);
+          canvas.SetBkMode(TRANSPARENT);
+          int x = 3, y = 3;
+          for (const std::string &w : words) {
+            const int width = canvas.TextWidth(w);
+            if (x + width > 410) {
+              x = 3;
+              y += canvas.TextHeight(w) + 2;
+            }
+            canvas.TextOut(x, y, w);
+            x += width + 5;
+          }
+        },
+        face.Name);
+  }
+}
+
+TEST_F(TextCacheTest, MoreFacesThanTheCacheKeepsStillDrawRight) {
+  // Words in 80 faces (two families at 40 sizes), more than the cache keeps
+  // fonts (32) or numbers faces (64), twice over: a face forgotten and met
+  // again gets a new number, and no word joins a batch of another face.
+  ExpectSamePictures(
+      [](TCanvas &canvas, TQtDevice &) {
+        canvas.SetBkMode(TRANSPARENT);
+        int y = 2;
+        for (int round = 0; round < 2; ++round) {
+          for (int face = 0; face < 80; ++face) {
+            canvas.Font().SetName(face % 2 ? "Tahoma" : "DejaVu Sans");
+            canvas.Font().SetHeight(-6 - face / 2);
+            canvas.Font().SetStyle(face % 3 == 0 ? fsUnderline : 0);
+            const int x = 3 + (face * 37) % 250;
+            canvas.TextOut(x, y, "Face" + std::to_string(face));
+            canvas.Font().SetName(face % 2 ? "DejaVu Sans" : "Tahoma");
+            canvas.TextOut(x + 90, y, "again");
+            y += 5;
+          }
+        }
+      },
+      "faces beyond the cache");
 }
 
 TEST_F(TextCacheTest, LongTextsDrawWhatDrawTextDrawsOfThem) {

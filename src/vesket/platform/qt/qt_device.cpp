@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QStringDecoder>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,19 @@ int LongAdvance(const QFont &font, const QString &text) {
 // Converts a UTF-8 byte string into a reused QString buffer: invalid bytes
 // become U+FFFD, NUL bytes stay characters.
 void DecodeInto(QString &out, std::string_view text) {
+  // ASCII, most words, widens byte by byte.
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+  const std::size_t n = text.size();
+  std::size_t ascii = 0;
+  while (ascii < n && bytes[ascii] < 0x80)
+    ++ascii;
+  if (ascii == n) {
+    out.resize(static_cast<qsizetype>(n));
+    QChar *to = out.data();
+    for (std::size_t i = 0; i < n; ++i)
+      to[i] = QChar(static_cast<char16_t>(bytes[i]));
+    return;
+  }
   QStringDecoder decoder(QStringDecoder::Utf8);
   const qsizetype size = static_cast<qsizetype>(text.size());
   out.resize(decoder.requiredSpace(size));
@@ -254,6 +268,24 @@ struct TFontEntry {
   TDecoration Decoration;
   bool Embolden = false; // bold, in a face whose bold is no bolder than its regular
   std::uint64_t LastUse = 0;
+  // The face Font draws the characters it has with, and its key (see
+  // TTextCache::FaceKey); found on the first word laid out from advances.
+  bool PrimaryKnown = false;
+  QRawFont Primary;
+  std::uint64_t PrimaryKey = 0; // 0: no such face, every word is laid out by QTextLayout
+  // The bounding boxes of the primary face's first BoundsKept glyphs, as
+  // they are met (a negative width: not yet asked for).
+  static constexpr quint32 BoundsKept = 512;
+  std::vector<QRectF> Bounds;
+  QRectF GlyphBounds(quint32 index) {
+    if (index >= BoundsKept)
+      return Primary.boundingRect(index);
+    if (index >= Bounds.size())
+      Bounds.resize(index + 1, QRectF(0, 0, -1, -1));
+    if (Bounds[index].width() < 0)
+      Bounds[index] = Primary.boundingRect(index);
+    return Bounds[index];
+  }
 };
 
 // What the cache keeps of one text in one font: its width once measured, its
@@ -267,6 +299,7 @@ struct TWord {
   int Width = -1; // -1: not measured yet
   TShape Shape = Unshaped;
   QRawFont Face;
+  std::uint64_t FaceKey = 0; // the same for the same face (TTextCache::FaceKey)
   QList<quint32> Indexes;
   QList<QPointF> Positions; // from the baseline-left point of the text
   qreal Advance = 0;        // the sum of the advances: where text after it would start
@@ -405,6 +438,14 @@ public:
     FLongText.assign(text);
     FLongWidth = width;
   }
+  // A number for face, the same for every QRawFont equal to it as long as the
+  // face stays among the last FaceSlots faces asked for, and never given to
+  // another face in the thread: batches compare faces by their keys, for a
+  // comparison of QRawFonts costs a call and copying one an atomic count. A
+  // face forgotten and met again gets a new key, whose words then only miss
+  // joining the batches of the old one.
+  std::uint64_t FaceKey(const QRawFont &face);
+  static constexpr std::size_t FaceSlots = 64;
   void Clear();
 
 private:
@@ -427,6 +468,8 @@ private:
   std::uint64_t FLongFont = 0; // no font has id 0
   std::string FLongText;
   int FLongWidth = -1;
+  std::vector<std::pair<QRawFont, std::uint64_t>> FFaces; // at most FaceSlots
+  std::uint64_t FNextFaceKey = 1;                         // 0 is no face
 };
 
 TTextCache &SharedCache() {
@@ -476,6 +519,10 @@ TFontEntry &TTextCache::FindFont(const TFont &font) {
   FNextId += 2;
   entry->Decoration = TDecoration();
   entry->LastUse = FUseCounter;
+  entry->PrimaryKnown = false;
+  entry->Primary = QRawFont();
+  entry->PrimaryKey = 0;
+  entry->Bounds.clear();
 
   QFont f;
   f.setFamilies({QString::fromStdString(font.Name())});
@@ -551,6 +598,16 @@ TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, std::uint64_t font, 
   return &FTables[FCurrent].Insert(hash, font, text, std::move(word));
 }
 
+std::uint64_t TTextCache::FaceKey(const QRawFont &face) {
+  for (const auto &known : FFaces)
+    if (known.first == face)
+      return known.second;
+  if (FFaces.size() >= FaceSlots)
+    FFaces.erase(FFaces.begin()); // the oldest
+  FFaces.emplace_back(face, FNextFaceKey);
+  return FNextFaceKey++;
+}
+
 void TTextCache::Clear() {
   // Entries stay allocated (only their keys go): a device may still point at one.
   for (auto &e : FFonts)
@@ -562,6 +619,7 @@ void TTextCache::Clear() {
   FLastWord = nullptr;
   FLongFont = 0;
   FLongText = std::string();
+  FFaces.clear(); // keys stay unique: FNextFaceKey goes on
 }
 
 // Text that QPainter::drawText lays out with more than a left-to-right run of
@@ -642,6 +700,103 @@ void Shape(TWord &word, const QString &text, const QFont &font) {
   word.Shape = TWord::Glyphs;
 }
 
+// Whether QTextLayout lays text out as one left-to-right run of its
+// characters' glyphs, one glyph a character, when the font does not shape:
+// printable ASCII and the blank, and the printable Latin-1 letters and signs
+// other than the soft hyphen (which Qt hides). Words of most Western text, and
+// the runs of them the engine draws, are nothing else.
+bool IsSimpleText(const QString &text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (!((u >= 0x20 && u < 0x7F) || (u > 0xA0 && u <= 0xFF && u != 0xAD)))
+      return false;
+  }
+  return !text.isEmpty();
+}
+
+// Lays out a simple text (IsSimpleText) in the entry's font as QTextLayout
+// does when the font does not shape, at a fraction of its cost: each
+// character's glyph from the primary face, placed at the sum of the advances
+// before it, added in Qt's 26.6 fixed point as Qt adds them; the width is that
+// sum rounded as QFontMetrics rounds it. Fails, leaving word as it was, where
+// the entry has no primary face or the face lacks a character, whose glyph Qt
+// would take from another face. tests/qt/text_cache_test.cpp compares both
+// the pixels and the widths with Qt's own.
+bool LayOutSimple(TWord &word, const QString &text, TFontEntry &e) {
+  if (e.PrimaryKey == 0 || !IsSimpleText(text))
+    return false;
+  const int n = static_cast<int>(text.size());
+  QVarLengthArray<quint32, 32> indexes(n);
+  int count = n;
+  if (!e.Primary.glyphIndexesForChars(text.constData(), n, indexes.data(), &count) || count != n)
+    return false;
+  for (const quint32 index : indexes)
+    if (index == 0)
+      return false;
+  QVarLengthArray<QPointF, 32> advances(n);
+  if (!e.Primary.advancesForGlyphIndexes(indexes.constData(), advances.data(), n, QRawFont::SeparateAdvances))
+    return false;
+  // Advances and boxes are in whole 64ths of a pixel, so these sums are exact.
+  double inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
+  bool inked = false;
+  long long x = 0; // in 64ths of a pixel
+  word.Indexes.reserve(n);
+  word.Positions.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const QRectF bounds = e.GlyphBounds(indexes[i]);
+    const double at = static_cast<double>(x) / 64;
+    x += static_cast<long long>(std::floor(advances[i].x() * 64 + 0.5));
+    if (bounds.isEmpty())
+      continue;
+    const double left = bounds.left() + at, right = bounds.right() + at;
+    inkLeft = inked ? std::min(inkLeft, left) : left;
+    inkRight = inked ? std::max(inkRight, right) : right;
+    inkTop = inked ? std::min(inkTop, bounds.top()) : bounds.top();
+    inkBottom = inked ? std::max(inkBottom, bounds.bottom()) : bounds.bottom();
+    inked = true;
+    word.Indexes.append(indexes[i]);
+    word.Positions.append(QPointF(at, 0));
+  }
+  const QRectF ink = inked ? QRectF(QPointF(inkLeft, inkTop), QPointF(inkRight, inkBottom)) : QRectF();
+  word.Face = e.Primary;
+  word.FaceKey = e.PrimaryKey;
+  word.Advance = static_cast<double>(x) / 64;
+  word.Width = static_cast<int>(std::clamp((x + 32) >> 6, 0LL, 1LL << 30));
+  word.Ink = ink.toAlignedRect().adjusted(-1, -1, 1, 1);
+  word.Shape = TWord::Glyphs;
+  return true;
+}
+
+// Finds the entry's primary face: the face QTextLayout draws an "x" of its
+// font with, when that is the face QRawFont::fromFont names for the font.
+void FindPrimary(TTextCache &cache, TFontEntry &e) {
+  e.PrimaryKnown = true;
+  TWord probe;
+  Shape(probe, QStringLiteral("x"), e.Font);
+  const QRawFont named = QRawFont::fromFont(e.Font);
+  if (probe.Shape == TWord::Glyphs && named.isValid() && probe.Face == named) {
+    e.Primary = probe.Face;
+    e.PrimaryKey = cache.FaceKey(e.Primary);
+  }
+}
+
+// Lays out a simple word of an unshaped font from its advances (LayOutSimple),
+// or, unless onlySimple, any word by QTextLayout (Shape). Counts the memory
+// its glyphs take against the cache.
+void LayOut(TTextCache &cache, TFontEntry &e, TWord &word, const QString &text, const QFont &face, bool shaped,
+            bool onlySimple) {
+  if (!shaped && !e.PrimaryKnown)
+    FindPrimary(cache, e);
+  if (shaped || !LayOutSimple(word, text, e)) {
+    if (onlySimple)
+      return;
+    Shape(word, text, face);
+    if (word.Shape == TWord::Glyphs)
+      word.FaceKey = cache.FaceKey(word.Face);
+  }
+  cache.Grew(static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF)));
+}
+
 // Finds how QPainter::drawText decorates text of the entry's font: two
 // decorated blanks drawn at a whole pixel must fill whole rows over exactly
 // the columns of their advance, in the pen colour, and nothing else.
@@ -691,7 +846,8 @@ void LearnDecoration(TFontEntry &e) {
 // and the columns their decoration covers.
 struct TQtDevice::TPending {
   bool Active = false;
-  QRawFont Face;
+  QRawFont Face; // kept after a flush, so that the next batch of its face need not copy it
+  std::uint64_t FaceKey = 0;
   QColor Colour;
   bool Embolden = false;
   std::uint64_t DecorationFont = 0; // the font entry whose decoration is drawn, or 0
@@ -700,6 +856,11 @@ struct TQtDevice::TPending {
   QList<quint32> Indexes;
   QList<QPointF> Positions;               // from Origin
   std::vector<std::pair<int, int>> Spans; // decorated columns [from, to), joined where they touch
+  // What draws them, kept from one batch to the next: a glyph run over the
+  // lists' storage and its face, and the pen of the last colour.
+  QGlyphRun Run;
+  std::uint64_t RunFaceKey = 0;
+  std::optional<QPen> Pen;
 };
 
 TQtDevice::TQtDevice(QPaintDevice &target)
@@ -741,17 +902,17 @@ void TQtDevice::FlushText() {
   if (!b.Active)
     return;
   b.Active = false;
-  {
-    // Gone before the lists are emptied, so that they keep their storage.
-    QGlyphRun run;
-    run.setRawFont(b.Face);
-    run.setGlyphIndexes(b.Indexes);
-    run.setPositions(b.Positions);
-    FPainter->setPen(b.Colour);
-    FPainter->drawGlyphRun(b.Origin, run);
-    if (b.Embolden)
-      FPainter->drawGlyphRun(b.Origin + QPoint(1, 0), run);
+  if (b.RunFaceKey != b.FaceKey) {
+    b.Run.setRawFont(b.Face);
+    b.RunFaceKey = b.FaceKey;
   }
+  b.Run.setRawData(b.Indexes.constData(), b.Positions.constData(), static_cast<int>(b.Indexes.size()));
+  if (!b.Pen || b.Pen->color() != b.Colour)
+    b.Pen = QPen(b.Colour); // what QPainter::setPen(QColor) sets
+  FPainter->setPen(*b.Pen);
+  FPainter->drawGlyphRun(b.Origin, b.Run);
+  if (b.Embolden)
+    FPainter->drawGlyphRun(b.Origin + QPoint(1, 0), b.Run);
   if (b.DecorationFont != 0)
     for (const auto &span : b.Spans)
       for (const auto &rows : b.Rows)
@@ -799,7 +960,12 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
   TWord &word = cache.Word(e, text, shaped);
   if (word.Width < 0) {
     DecodeInto(FText, text);
-    word.Width = metrics.horizontalAdvance(FText);
+    // A word is mostly measured to be drawn: laying a simple one out costs
+    // less than measuring it, and gives its width.
+    if (word.Shape == TWord::Unshaped && !shaped)
+      LayOut(cache, e, word, FText, e.Font, false, true);
+    if (word.Width < 0)
+      word.Width = metrics.horizontalAdvance(FText);
   }
   return word.Width;
 }
@@ -904,8 +1070,7 @@ void TQtDevice::DrawText(const TTextRun &run) {
   TWord &word = cache.Word(e, run.Text, shaped);
   if (word.Shape == TWord::Unshaped) {
     DecodeInto(FText, run.Text);
-    Shape(word, FText, face);
-    cache.Grew(static_cast<std::size_t>(word.Indexes.size()) * (sizeof(quint32) + sizeof(QPointF)));
+    LayOut(cache, e, word, FText, face, shaped, false);
   }
   // Decorations were learnt from the unshaped font.
   if (word.Shape != TWord::Glyphs || (decorated && (!e.Decoration.Usable || shaped))) {
@@ -924,7 +1089,7 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const QColor colour = Color(run.Font->Color());
   const std::uint64_t decoration = decorated ? e.Id : 0;
   const QPoint origin(left, baseline);
-  bool joins = b.Active && b.Face == word.Face && b.Colour == colour && b.Embolden == e.Embolden &&
+  bool joins = b.Active && b.FaceKey == word.FaceKey && b.Colour == colour && b.Embolden == e.Embolden &&
                b.DecorationFont == decoration;
   if (joins && decorated) {
     joins = origin.y() == b.Origin.y(); // the decoration is drawn at the batch's baseline
@@ -938,7 +1103,10 @@ void TQtDevice::DrawText(const TTextRun &run) {
   if (!joins) {
     Flush();
     b.Active = true;
-    b.Face = word.Face;
+    if (b.FaceKey != word.FaceKey) {
+      b.Face = word.Face;
+      b.FaceKey = word.FaceKey;
+    }
     b.Colour = colour;
     b.Embolden = e.Embolden;
     b.DecorationFont = decoration;

@@ -24,6 +24,13 @@
 // fonts by (name, height, style), and for each (font, shaped or not, text)
 // its width and, once drawn, its glyphs. A width is what QFontMetrics says of
 // the text; the glyphs are what QPainter::drawText would shape and place.
+// A text of plain characters (printable ASCII and Latin-1) that the font's
+// own face has is laid out from its glyphs' advances as Qt lays it out, and
+// its width and glyphs are kept together when it is first measured: that
+// costs a fraction of measuring it through QFontMetrics; each font keeps the
+// bounding boxes of its face's first 512 glyphs for it (at most 16 KB a
+// font). The cache also names the last 64 faces it met by numbers never
+// reused, which batches compare instead of the faces.
 // Texts longer than a word (MaxCachedText bytes) are measured and drawn
 // directly: measured 4,096 characters at a time (the last one's width is
 // kept, as the canvas measures a word several times), and drawn, when nothing
