@@ -1033,6 +1033,9 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const int left = Clamp(run.Cell.Left);
   const int baseline = Clamp(static_cast<long long>(run.Cell.Top) + e.Cached.Ascent);
   const bool rotated = run.Escapement % 3600 != 0;
+  if (FVisible && !rotated && p.worldTransform().type() == QTransform::TxNone &&
+      !FVisible->intersects(QRect(left - h / 2, Clamp(static_cast<long long>(run.Cell.Top) - h / 2), w + h, h * 2)))
+    return;
   const bool shaped = NeedsShaping(run.Text);
   const QFont &face = shaped ? e.Shaped : e.Font;
 

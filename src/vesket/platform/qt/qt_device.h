@@ -131,6 +131,11 @@ public:
   // Texts longer than this are neither kept nor batched.
   static constexpr std::size_t MaxCachedText = 256;
 
+  // Runs of text that lie wholly outside area (unrotated, with half a line's
+  // height of room for glyphs past their cell) are left out: a paint event's
+  // rectangle, outside which the window system's clip drops them anyway.
+  void SetVisibleArea(const QRect &area) { FVisible = area; }
+
   // System colours from palette's roles instead of the standard scheme.
   void FollowPalette(const QPalette &palette);
   // Back to the standard scheme.
@@ -183,6 +188,7 @@ private:
   std::unique_ptr<TPending> FPending;
   std::optional<TPendingFill> FFill;
   bool FShapedText = true;
+  std::optional<QRect> FVisible;
   QString FText; // reused buffer for the UTF-16 form of a run
 };
 
