@@ -13,6 +13,7 @@
 #include "markup_corpus.h"
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
 #include "vesket/platform/qt/qt_device.h"
 #include "vesket/platform/qt/qt_fonts.h"
@@ -92,7 +93,10 @@ int main(int argc, char **argv) {
     TRenderOptions size;
     size.SizeOnly = true;
     extent = Render(canvas, markup, Rect(0, 0, 600, 1 << 30), size).ExtentY;
-    const TRenderResult painted = Render(canvas, markup, Rect(0, 0, 600, extent));
+    // Painted as the label paints: through the layout it keeps for painting.
+    TKeptPaint keptPaint;
+    TRenderResult painted;
+    keptPaint.Paint(canvas, markup, Rect(0, 0, 600, extent), TRenderOptions{}, Rect(0, 0, 600, extent), painted);
     if (painted.ExtentY != extent)
       std::fprintf(stderr, "memory_peak: painting measured %d, sizing %d\n", painted.ExtentY, extent);
     TKeptLayout kept;
@@ -104,7 +108,8 @@ int main(int argc, char **argv) {
       probe.HitY = y;
       kept.Probe(canvas, markup, Rect(0, 0, 600, extent), probe, probed);
     }
-    std::printf("kept layout: %zu lines, %zu line starts\n", kept.LineCount(), kept.StartCount());
+    std::printf("kept layout: %zu lines, %zu line starts; kept for painting: %zu lines\n", kept.LineCount(),
+                kept.StartCount(), keptPaint.LineCount());
   }
   const long endKb = PeakKilobytes();
   const double mb = 1024.0;
