@@ -242,61 +242,22 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
     }
   } giveBack{*this, Text, lent};
 
-  // A paint draws from the layout kept for it, only the lines the host asks
-  // for. A label never draws a focus rectangle, whatever it is asked.
-  if (!ProbeOnly && !SizeOnly && Painting()) {
-    TRenderOptions o;
-    o.Images = Images;
-    o.HitX = HitX;
-    o.HitY = HitY;
-    o.HoverIndex = HoverIndex;
-    o.ShadowOffset = ShadowOffset;
-    o.ScaleImages = ScaleImages;
-    o.KeepColors = KeepColors;
-    o.BlinkVisible = BlinkVisible;
-    o.HoverOnly = HoverOnly;
-    o.ImageScale = ImageScale;
-    o.URLColor = URLColor;
-    o.HoverColor = HoverColor;
-    o.HoverFontColor = HoverFontColor;
-    o.ShadowColor = ShadowColor;
-    o.Pictures = FPictureCache.get();
-    o.HitHref = std::move(HitHref);
-    o.HitRect = HitRect;
-    constexpr int far = 1 << 29;
-    const std::vector<TRect> everywhere{Rect(-far, -far, far, far)};
-    const std::vector<TRect> &clip = PaintArea().empty() ? everywhere : PaintArea();
-    TRenderResult r;
-    FKeptPaint->Paint(Canvas, Text, Bounds, o, clip, r, lent ? FMarkupRevision : 0);
-    HitHref = std::move(r.HitHref);
-    PlainText = std::move(r.PlainText);
-    FocusedHref = std::move(r.FocusedHref);
-    ExtentX = r.ExtentX;
-    ExtentY = r.ExtentY;
-    LinkCount = r.LinkCount;
-    HitIndex = r.HitIndex;
-    HitRect = r.HitRect;
-    return r.Result;
-  }
-  if (!ProbeOnly || SizeOnly)
+  // Sizing, and drawing outside a paint, lay the whole text out. A label never
+  // draws a focus rectangle, whatever it is asked.
+  const bool painting = !ProbeOnly && !SizeOnly && Painting();
+  if (!painting && (!ProbeOnly || SizeOnly))
     return RenderMarkup(Canvas, Text, Bounds, Images, HitX, HitY, -1, HoverIndex, ShadowOffset, ProbeOnly, SizeOnly,
                         ScaleImages, KeepColors, BlinkVisible, HoverOnly, ImageScale, URLColor, HoverColor,
                         HoverFontColor, ShadowColor, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount,
                         HitIndex, HitRect, FPictureCache.get());
 
-  // A probe is answered from the layout kept for these bounds, or lays the
-  // text out into the layout used least recently.
-  int slot = FKeptLast;
-  if (!FKept[slot]->Kept() || !FKept[slot]->SameBounds(Bounds))
-    slot = FKept[1 - slot]->Kept() && FKept[1 - slot]->SameBounds(Bounds) ? 1 - slot : 1 - FKeptLast;
-  FKeptLast = slot;
   TRenderOptions o;
   o.Images = Images;
   o.HitX = HitX;
   o.HitY = HitY;
   o.HoverIndex = HoverIndex;
   o.ShadowOffset = ShadowOffset;
-  o.ProbeOnly = true;
+  o.ProbeOnly = ProbeOnly;
   o.ScaleImages = ScaleImages;
   o.KeepColors = KeepColors;
   o.BlinkVisible = BlinkVisible;
@@ -309,8 +270,23 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
   o.Pictures = FPictureCache.get();
   o.HitHref = std::move(HitHref);
   o.HitRect = HitRect;
+  const std::uint64_t revision = lent ? FMarkupRevision : 0;
   TRenderResult r;
-  FKept[slot]->Probe(Canvas, Text, Bounds, o, r, lent ? FMarkupRevision : 0);
+  if (painting) {
+    // A paint draws from the layout kept for painting, only the lines the
+    // host asks for.
+    constexpr int far = 1 << 29;
+    const std::vector<TRect> everywhere{Rect(-far, -far, far, far)};
+    FKeptPaint->Paint(Canvas, Text, Bounds, o, PaintArea().empty() ? everywhere : PaintArea(), r, revision);
+  } else {
+    // A probe is answered from the layout kept for these bounds, or lays the
+    // text out into the layout used least recently.
+    int slot = FKeptLast;
+    if (!FKept[slot]->Kept() || !FKept[slot]->SameBounds(Bounds))
+      slot = FKept[1 - slot]->Kept() && FKept[1 - slot]->SameBounds(Bounds) ? 1 - slot : 1 - FKeptLast;
+    FKeptLast = slot;
+    FKept[slot]->Probe(Canvas, Text, Bounds, o, r, revision);
+  }
   HitHref = std::move(r.HitHref);
   PlainText = std::move(r.PlainText);
   FocusedHref = std::move(r.FocusedHref);
