@@ -9,7 +9,9 @@
 #include "vesket/platform/fixed/fixed_device.h"
 #include "vesket/platform/imagelist.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,18 @@ inline const std::vector<std::string> &Pieces() {
                                                   "\"",
                                                   "<A href=\"q\" title=\">\""};
   return pieces;
+}
+
+// The markup of every render fuzz seed (its 16 bytes of options left out).
+inline std::vector<std::string> RenderSeedMarkups() {
+  std::vector<std::string> markups;
+  for (const auto &entry : std::filesystem::directory_iterator(VESKET_FUZZ_REGRESSIONS "/../seeds/render")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() >= 16)
+      markups.push_back(bytes.substr(16));
+  }
+  return markups;
 }
 
 // The pieces and the fuzzer's markup dictionary.

@@ -181,20 +181,14 @@ TEST(KeptLayoutRandomTest, EveryProbeAsWithEveryLineOnRandomMarkup) {
 
 // The fuzzer's seeds, with the options their headers choose for the probe.
 TEST(KeptLayoutRandomTest, EveryProbeAsWithEveryLineOnTheFuzzSeeds) {
-  int seen = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(VESKET_FUZZ_REGRESSIONS "/../seeds/render")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 16)
-      continue;
-    ++seen;
-    const std::string markup = bytes.substr(16);
+  const std::vector<std::string> markups = RenderSeedMarkups();
+  EXPECT_GT(markups.size(), 10u);
+  for (const std::string &markup : markups) {
     for (const unsigned bits : {0u, 0x1FFFu, 0x0A5Cu})
       ExpectSameProbes(markup, Rect(0, 0, 300, 200), bits ^ 0x155u, bits, 9);
     if (HasFailure())
       return;
   }
-  EXPECT_GT(seen, 10);
 }
 
 // Every combination of the flags, on one markup that uses what they change.

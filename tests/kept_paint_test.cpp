@@ -247,19 +247,14 @@ TEST(KeptPaintRandomTest, ClippedPaintsOnRandomMarkup) {
 }
 
 TEST(KeptPaintRandomTest, ClippedPaintsOnTheFuzzSeeds) {
-  int seen = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(VESKET_FUZZ_REGRESSIONS "/../seeds/render")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 16)
-      continue;
-    ++seen;
+  const std::vector<std::string> markups = RenderSeedMarkups();
+  EXPECT_GT(markups.size(), 10u);
+  for (const std::string &markup : markups) {
     for (const unsigned bits : {0x318u, 0x1FFFu, 0x0A5Cu})
-      ExpectClippedPaints(bytes.substr(16), Rect(0, 0, 300, 200), bits ^ 0x24u, bits, bits != 0x1FFFu, 6);
+      ExpectClippedPaints(markup, Rect(0, 0, 300, 200), bits ^ 0x24u, bits, bits != 0x1FFFu, 6);
     if (HasFailure())
       return;
   }
-  EXPECT_GT(seen, 10);
 }
 
 // A long text with a link every few words: a repaint of one anchor's box after
