@@ -272,6 +272,7 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
   o.HitRect = HitRect;
   const std::uint64_t revision = lent ? FMarkupRevision : 0;
   TRenderResult r;
+  r.PlainText.swap(PlainText); // its buffer takes the plain text again
   if (painting) {
     // A paint draws from the layout kept for painting, only the lines the
     // host asks for.
@@ -451,7 +452,8 @@ void TVesket::Paint() {
   // The anchor the mouse hovers takes the hover look, else the one a host's
   // keyboard focus is on (anchor numbers count from 1 here).
   const int hoverIndex = FHoverAnchorIndex != -1 ? FHoverAnchorIndex : FKeyboardAnchor >= 0 ? FKeyboardAnchor + 1 : -1;
-  std::string hitHref, plainText, focusedHref;
+  std::string hitHref, focusedHref;
+  std::string &plainText = FDiscardedPlainText;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
   TRect hitRect{};
   RenderLabelText(canvas, LendMarkupText(), R, FImages, P.X, P.Y, -1, hoverIndex, FShadowOffset, false, false, false,
@@ -477,7 +479,8 @@ void TVesket::GetAnchorAt(int X, int Y, TRect &AnchorRect, std::string &Anchor) 
     canvas.Font().Assign(Font());
   const TRect bounds = AlignedLayoutRect(nullptr, {X, Y});
   std::string href;
-  std::string plainText, focusedHref;
+  std::string focusedHref;
+  std::string &plainText = FDiscardedPlainText;
   int extentX = 0, extentY = 0, linkCount = 0;
   if (RenderLabelText(canvas, LendMarkupText(), bounds, FImages, X, Y, -1, -1, FShadowOffset, true, false, false, false,
                       false, FHover, 1.0, clWhite, clNone, clNone, clNone, href, plainText, focusedHref, extentX,

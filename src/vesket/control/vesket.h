@@ -215,6 +215,9 @@ private:
   const char *FLentData = nullptr;
   std::size_t FLentSize = 0;
   std::uint64_t FMarkupRevision = 0;
+  // The plain text of the label's own paints and hit tests, which they do not
+  // read: kept so that its buffer serves the next call.
+  std::string FDiscardedPlainText;
   // The layouts probes are answered from: one for the layout rectangle and
   // one for the rectangle the vertical alignment measures in.
   std::unique_ptr<TKeptLayout> FKept[2];
