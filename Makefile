@@ -54,7 +54,7 @@ sanitize: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DVESKET_FUZZ=ON -DVESKET_SANITIZE=ON -DBUILD_TESTING=OFF -DVESKET_BENCH=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target render_fuzz attributes_fuzz control_fuzz picture_fuzz
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target render_fuzz attributes_fuzz control_fuzz picture_fuzz repaint_fuzz
 	scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The demonstration window on the display; without one, its tour off screen,

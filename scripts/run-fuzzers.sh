@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 status=0
 summary=()
-for target in render_fuzz attributes_fuzz control_fuzz picture_fuzz; do
+for target in render_fuzz attributes_fuzz control_fuzz picture_fuzz repaint_fuzz; do
   program="$build/fuzz/$target"
   [ -x "$program" ] || { echo "run-fuzzers: $program was not built" >&2; status=1; continue; }
   name=${target%_fuzz}

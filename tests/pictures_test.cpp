@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -132,9 +134,17 @@ TEST(StreamsTest, LoadFromFileAtMostRefusesLargerFilesUnread) {
   const std::string huge = dir.Sparse("huge", 3ull << 30);
   EXPECT_FALSE(m.LoadFromFileAtMost(huge, 1 << 20));
   EXPECT_EQ(m.Bytes().size(), 3u);
-  // A device declares no size and gives nothing, as LoadFromFile reads it.
-  EXPECT_TRUE(m.LoadFromFileAtMost("/dev/zero", 100000));
-  EXPECT_TRUE(m.Bytes().empty());
+  // Only regular files are read: a device, or a FIFO that nobody writes
+  // (which an ordinary open would wait on for ever), is refused unread.
+  const std::string fifo = dir.Path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &entry : {std::string("/dev/zero"), fifo})
+    EXPECT_EQ(Message([&] { m.LoadFromFileAtMost(entry, 100000); }),
+              "Cannot open file \"" + entry + "\". Not a regular file");
+  EXPECT_EQ(m.Bytes().size(), 3u);
+  TWebPicture picture;
+  picture.LoadFromURL("file://" + fifo);
+  EXPECT_TRUE(picture.GetEmpty());
   EXPECT_EQ(Message([&] { m.LoadFromFileAtMost(dir.Path() + "/missing", 10); }).rfind("Cannot open file", 0), 0u);
 }
 

@@ -1,6 +1,8 @@
 // Keyboard access to a label's links, its accessible interface and copying,
 // on VesketWidget under the offscreen platform.
 
+#include "tests/kept_fixture.h"
+#include "vesket/widgets/anchor_layout.h"
 #include "vesket/widgets/vesket_widget.h"
 
 #include <QAccessible>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,41 @@ TEST_F(LabelWindow, AnchorsAreTheEnginesSegments) {
       EXPECT_EQ(href, anchors[i].Href);
     }
   EXPECT_EQ(Label->plainText(), "Go first then second link that wraps and third & more");
+}
+
+// One layout that frames every anchor gives each anchor as its own layout,
+// focused and hovered, gives it: on the render fuzz seeds and random markup,
+// with the hover look on every anchor or on the hovered one only, with hover
+// colours and without.
+TEST_F(LabelWindow, EveryAnchorInOneLayout) {
+  std::vector<std::string> markups = test::RenderSeedMarkups();
+  markups.push_back(ThreeAnchors);
+  std::mt19937 random(20261217);
+  const auto &pieces = test::Pieces();
+  for (int n = 0; n < 150; ++n) {
+    std::string markup;
+    for (int k = static_cast<int>(random() % 40); k > 0; --k)
+      markup += pieces[random() % pieces.size()];
+    markups.push_back(markup);
+  }
+  for (int look = 0; look < 4; ++look) {
+    Label->Vesket().SetHover(look & 1);
+    Label->Vesket().SetHoverColor(look & 2 ? clYellow : clNone);
+    Label->Vesket().SetHoverFontColor(look & 2 ? clRed : clNone);
+    for (const std::string &markup : markups) {
+      SCOPED_TRACE(::testing::Message() << "look " << look << ": " << markup);
+      SetText(markup);
+      const std::vector<TAnchorPlace> every = LayOutEveryAnchor(Label->Vesket());
+      ASSERT_EQ(static_cast<int>(every.size()), CountAnchors(Label->Vesket()));
+      for (std::size_t i = 0; i < every.size(); ++i) {
+        const TAnchorPlace one = LayOutAnchor(Label->Vesket(), static_cast<int>(i));
+        EXPECT_EQ(every[i].Index, one.Index);
+        EXPECT_EQ(every[i].Href, one.Href) << i;
+        EXPECT_EQ(every[i].Text, one.Text) << i;
+        EXPECT_EQ(every[i].Segments, one.Segments) << i;
+      }
+    }
+  }
 }
 
 TEST_F(LabelWindow, TabAndShiftTabWalkTheAnchorsAndLeave) {

@@ -451,7 +451,7 @@ void TVesket::Paint() {
 
   // The anchor the mouse hovers takes the hover look, else the one a host's
   // keyboard focus is on (anchor numbers count from 1 here).
-  const int hoverIndex = FHoverAnchorIndex != -1 ? FHoverAnchorIndex : FKeyboardAnchor >= 0 ? FKeyboardAnchor + 1 : -1;
+  const int hoverIndex = HoverLookIndex();
   std::string hitHref, focusedHref;
   std::string &plainText = FDiscardedPlainText;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
@@ -469,6 +469,12 @@ void TVesket::Paint() {
       SetWidth(width);
   }
 }
+
+int TVesket::HoverLookIndex() const {
+  return FHoverAnchorIndex != -1 ? FHoverAnchorIndex : FKeyboardAnchor >= 0 ? FKeyboardAnchor + 1 : -1;
+}
+
+const std::vector<TRect> &TVesket::UnpaintedArea() const { return FKeptPaint->Unpainted(); }
 
 // Link interaction -----------------------------------------------------------
 
@@ -538,7 +544,7 @@ void TVesket::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TVesket::AnchorClick(const std::string &Anchor) {
-  if (Anchor.find("://") != std::string::npos || Anchor.find("mailto:") != std::string::npos) {
+  if (IsLinkHref(Anchor)) {
     if (FLinkHandler)
       FLinkHandler(Anchor);
     else

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vesket {
 
@@ -108,6 +109,14 @@ public:
   // draws that in its own style.
   int KeyboardAnchor() const { return FKeyboardAnchor; }
   void SetKeyboardAnchor(int index);
+  // The anchor a paint gives the hover look now (numbers from 1; -1 none):
+  // the one the mouse hovers, else the keyboard's. It matters only with
+  // Hover on; without, every anchor takes the look.
+  int HoverLookIndex() const;
+  // Where the last paint left pixels that its change of look (hovered anchor,
+  // blink) reaches unpainted, in client coordinates: a host that repaints
+  // these shows the new look everywhere (TKeptPaint::Unpainted).
+  const std::vector<TRect> &UnpaintedArea() const;
 
   // The lines of HTMLText joined with nothing between them.
   virtual std::string GetMarkupText() const;

@@ -13,16 +13,32 @@ namespace {
 // it is the hovered one.
 bool HoverApplies(const TEngine &E, int n) { return !E.HoverOnly || E.HoverIndex == n; }
 
-// FocusedIndex counts from 0, anchor numbers from 1.
-bool IsFocused(const TEngine &E, int n) { return E.FocusedIndex >= 0 && E.FocusedIndex == n - 1; }
+// FocusedIndex counts from 0, anchor numbers from 1. Framing every anchor,
+// each is the focused one while it is the last opened: the frame's events for
+// anchor n (its opening, the ends of its lines, its closing) all come while
+// LinkCount is n, so one FocusRect serves them in turn.
+bool IsFocused(const TEngine &E, int n) {
+  return E.EveryAnchor ? n >= 1 : E.FocusedIndex >= 0 && E.FocusedIndex == n - 1;
+}
 
 // The focus frame is one pixel wider on each side than the text it surrounds.
 void DrawFocusSegment(TLine &L) {
   InflateRect(L.E.FocusRect, 1, 0);
+  if (L.E.EveryAnchor) {
+    FrameOf(L.E, L.E.LinkCount);
+    L.E.EveryAnchor->Current = L.E.LinkCount;
+  }
   L.Canvas.DrawFocusRect(L.E.FocusRect);
 }
 
 } // namespace
+
+TAnchorFrame &FrameOf(TEngine &E, int n) {
+  std::vector<TAnchorFrame> &frames = E.EveryAnchor->Frames;
+  if (frames.size() < static_cast<std::size_t>(n))
+    frames.resize(static_cast<std::size_t>(n));
+  return frames[static_cast<std::size_t>(n - 1)];
+}
 
 // Any tag whose second character is A: <A href="x">, a bare <A>, <ABBR>.
 void OpenAnchor(TLine &L) {
@@ -36,6 +52,9 @@ void OpenAnchor(TLine &L) {
   }
 
   const int n = ++E.LinkCount;
+  // Framing every anchor, each is hovered as the focused one is.
+  if (E.EveryAnchor)
+    E.HoverIndex = n;
 
   if (HoverApplies(E, n)) {
     font.SetStyle(font.Style() | fsUnderline);

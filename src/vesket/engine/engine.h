@@ -8,6 +8,7 @@
 #include "vesket/platform/types.h"
 
 #include <string>
+#include <vector>
 
 namespace vesket {
 
@@ -22,6 +23,28 @@ bool RenderMarkup(TCanvas &Canvas, const std::string &Text, TRect Bounds, TImage
                   TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string &HitHref,
                   std::string &PlainText, std::string &FocusedHref, int &ExtentX, int &ExtentY, int &LinkCount,
                   int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures);
+
+// One anchor's focus frame as the drawing pass places it when that anchor is
+// the focused (and hovered) one. Href is the anchor's href where a word of it
+// was drawn (Drawn), as FocusedHref reports it.
+struct TAnchorFrame {
+  bool Drawn = false;
+  std::string Href;
+  std::vector<TRect> Segments; // filled by the device (TEveryAnchor)
+};
+
+// Every anchor's frame from one drawing pass (TRenderOptions::EveryAnchor).
+// The engine still hands each segment to the device (whose right-to-left
+// placement may move or split it), with Current the number of the anchor it
+// belongs to; the device adds what it gets to Frames[Current - 1].Segments.
+struct TEveryAnchor {
+  std::vector<TAnchorFrame> Frames;
+  int Current = 0;
+  void AddSegment(const TRect &r) {
+    if (Current >= 1 && static_cast<std::size_t>(Current) <= Frames.size())
+      Frames[static_cast<std::size_t>(Current - 1)].Segments.push_back(r);
+  }
+};
 
 // The inputs of RenderMarkup with the defaults a label uses.
 struct TRenderOptions {
@@ -43,6 +66,12 @@ struct TRenderOptions {
   TColor HoverFontColor = clNone;
   TColor ShadowColor = clGray;
   TWebPictureCache *Pictures = nullptr;
+  // When set, a drawing pass frames every anchor in one layout instead of the
+  // one FocusedIndex names: each anchor takes the hover look while it is open,
+  // as it would when focused, and each segment reaches the device with
+  // EveryAnchor->Current naming its anchor. For keyboard access and screen
+  // readers, which want the frame of each anchor (vesket/widgets/anchor_layout.h).
+  TEveryAnchor *EveryAnchor = nullptr;
   // The caller's values of the two outputs that are written only sometimes.
   std::string HitHref;
   TRect HitRect{};

@@ -49,7 +49,10 @@ public:
     const long long l = std::min(run.Cell.Left, run.Cell.Right), r = std::max(run.Cell.Left, run.Cell.Right);
     const long long t = std::min(run.Cell.Top, run.Cell.Bottom), b = std::max(run.Cell.Top, run.Cell.Bottom);
     const long long h = std::max(b - t, 4LL);
-    if (run.Escapement % 3600 == 0) {
+    if (const std::optional<TRect> ink = run.Escapement % 3600 == 0 ? FTarget.TextInk(run) : std::nullopt) {
+      // Where the device's glyphs really reach.
+      Note(ink->Left, ink->Top, ink->Right, ink->Bottom);
+    } else if (run.Escapement % 3600 == 0) {
       // Glyphs may reach past their cell: slanted letters sideways, marks and
       // a fallback face taller than the one measured up and down. Half the
       // cell's height to the sides and a quarter above and below cover them.
@@ -441,6 +444,15 @@ bool TKeptPaint::TInk::Meets(const std::vector<TRect> &rects) const {
   return false;
 }
 
+bool TKeptPaint::TInk::Within(const TRect &r) const {
+  return !Empty && r.Left <= Left && Right <= r.Right && r.Top <= Top && Bottom <= r.Bottom;
+}
+
+TRect TKeptPaint::TInk::ToRect() const {
+  auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  return Rect(clamp(Left), clamp(Top), clamp(Right), clamp(Bottom));
+}
+
 bool TKeptPaint::TInk::Meets(const TRect &r) const {
   return !Empty && Left < r.Right && r.Left < Right && Top < r.Bottom && r.Top < Bottom;
 }
@@ -482,17 +494,17 @@ void TKeptPaint::Clear() {
   FBlinkKnown = false;
   FBlinkLines.clear();
   FPainted.clear();
+  FUnpainted.clear();
 }
 
 bool TKeptPaint::BlinkArea(std::vector<TRect> &out) const {
   out.clear();
   if (!FValid || !FBlinkKnown)
     return false;
-  auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
   for (const int i : FBlinkLines) {
     const TInk &ink = FLines[static_cast<std::size_t>(i)].Ink;
     if (!ink.Empty)
-      out.push_back(Rect(clamp(ink.Left), clamp(ink.Top), clamp(ink.Right), clamp(ink.Bottom)));
+      out.push_back(ink.ToRect());
   }
   return true;
 }
@@ -536,6 +548,14 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
       std::sort(d.begin(), d.end());
       d.erase(std::unique(d.begin(), d.end()), d.end());
       RenderWithRun(run, false, canvas, text, bounds, options, out);
+      // Where the lines whose drawing may have changed reach past the clip.
+      FUnpainted.clear();
+      for (const int i : run.Changed) {
+        const TInk &ink = FLines[static_cast<std::size_t>(i)].Ink;
+        if (ink.Empty || std::any_of(clip.begin(), clip.end(), [&](const TRect &r) { return ink.Within(r); }))
+          continue;
+        FUnpainted.push_back(ink.ToRect());
+      }
       if (look.BlinkVisible != FLook.BlinkVisible && blinkOnly) {
         FBlinkLines = run.Changed;
         FBlinkKnown = true;
@@ -545,6 +565,8 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
       FLook = look;
     } else {
       Clear();
+      // A full pass draws every line; the clip is the caller's to choose.
+      FUnpainted.clear();
       FText.Text = text;
       {
         TPaintRun run(*this, canvas, true, clip);

@@ -60,6 +60,14 @@ public:
   // then, and after a change of any other input). Empty when no line blinks.
   bool BlinkArea(std::vector<TRect> &out) const;
 
+  // Where the last paint left pixels its look change reaches unpainted: the
+  // reach (ink, under both looks) of each line whose drawing may have changed
+  // with the hovered anchor or BlinkVisible and that lies not wholly inside
+  // one of the clip's rectangles. A host repaints these to show the new look
+  // everywhere (a link broken over lines, a look that leaks past the anchor).
+  // Empty after a full pass.
+  const std::vector<TRect> &Unpainted() const { return FUnpainted; }
+
   // For tests and benchmarks: the lines the last paint drew, in order; the
   // number of lines; and an observer called at the start of every line a paint
   // draws, with the line's index.
@@ -91,6 +99,8 @@ private:
     void Add(long long left, long long top, long long right, long long bottom);
     void Add(const TInk &other);
     bool Meets(const TRect &r) const;
+    bool Within(const TRect &r) const;
+    TRect ToRect() const; // clamped to the int range
     bool Meets(const std::vector<TRect> &rects) const;
   };
 
@@ -120,6 +130,7 @@ private:
   bool FBlinkKnown = false;
   std::vector<int> FBlinkLines;
   std::vector<int> FPainted;
+  std::vector<TRect> FUnpainted;
   std::function<void(int)> FObserver;
 };
 

@@ -44,13 +44,13 @@ bool ProbePassNeeded(TEngine &E, int LineWidth, bool fontsAgree) {
   return bottom - h < E.HitY && E.HitY < bottom;
 }
 
-bool RenderMarkupWith(bool ProbeShortcut, TLineHooks *Kept, TCanvas &Canvas, const std::string &Text, TRect Bounds,
-                      TImageList *Images, int HitX, int HitY, int FocusedIndex, int HoverIndex, int ShadowOffset,
-                      bool ProbeOnly, bool SizeOnly, bool ScaleImages, bool KeepColors, bool BlinkVisible,
-                      bool HoverOnly, double ImageScale, TColor URLColor, TColor HoverColor, TColor HoverFontColor,
-                      TColor ShadowColor, std::string &HitHref, std::string &PlainText, std::string &FocusedHref,
-                      int &ExtentX, int &ExtentY, int &LinkCount, int &HitIndex, TRect &HitRect,
-                      TWebPictureCache *Pictures) {
+bool RenderMarkupWith(bool ProbeShortcut, TLineHooks *Kept, TEveryAnchor *EveryAnchor, TCanvas &Canvas,
+                      const std::string &Text, TRect Bounds, TImageList *Images, int HitX, int HitY, int FocusedIndex,
+                      int HoverIndex, int ShadowOffset, bool ProbeOnly, bool SizeOnly, bool ScaleImages,
+                      bool KeepColors, bool BlinkVisible, bool HoverOnly, double ImageScale, TColor URLColor,
+                      TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string &HitHref,
+                      std::string &PlainText, std::string &FocusedHref, int &ExtentX, int &ExtentY, int &LinkCount,
+                      int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
   TEngine E(Canvas, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount, HitIndex, HitRect);
   E.ProbeShortcut = ProbeShortcut && ProbeOnly && !SizeOnly;
   E.Bounds = Bounds;
@@ -72,6 +72,11 @@ bool RenderMarkupWith(bool ProbeShortcut, TLineHooks *Kept, TCanvas &Canvas, con
   E.HoverFontColor = HoverFontColor;
   E.ShadowColor = ShadowColor;
   E.Pictures = Pictures;
+  E.EveryAnchor = ProbeOnly || SizeOnly ? nullptr : EveryAnchor;
+  if (E.EveryAnchor) {
+    E.EveryAnchor->Frames.clear();
+    E.EveryAnchor->Current = 0;
+  }
 
   // Entry. A replay of a kept layout reads its copy of the text instead.
   if (!Kept || Kept->Recording())
@@ -226,11 +231,11 @@ TRenderResult RenderWith(bool probeShortcut, TCanvas &canvas, const std::string 
   TRenderResult r;
   r.HitHref = o.HitHref;
   r.HitRect = o.HitRect;
-  r.Result = RenderMarkupWith(probeShortcut, nullptr, canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex,
-                              o.HoverIndex, o.ShadowOffset, o.ProbeOnly, o.SizeOnly, o.ScaleImages, o.KeepColors,
-                              o.BlinkVisible, o.HoverOnly, o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor,
-                              o.ShadowColor, r.HitHref, r.PlainText, r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount,
-                              r.HitIndex, r.HitRect, o.Pictures);
+  r.Result = RenderMarkupWith(probeShortcut, nullptr, o.EveryAnchor, canvas, text, bounds, o.Images, o.HitX, o.HitY,
+                              o.FocusedIndex, o.HoverIndex, o.ShadowOffset, o.ProbeOnly, o.SizeOnly, o.ScaleImages,
+                              o.KeepColors, o.BlinkVisible, o.HoverOnly, o.ImageScale, o.URLColor, o.HoverColor,
+                              o.HoverFontColor, o.ShadowColor, r.HitHref, r.PlainText, r.FocusedHref, r.ExtentX,
+                              r.ExtentY, r.LinkCount, r.HitIndex, r.HitRect, o.Pictures);
   return r;
 }
 
@@ -242,7 +247,7 @@ bool RenderMarkup(TCanvas &Canvas, const std::string &Text, TRect Bounds, TImage
                   TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string &HitHref,
                   std::string &PlainText, std::string &FocusedHref, int &ExtentX, int &ExtentY, int &LinkCount,
                   int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
-  return RenderMarkupWith(true, nullptr, Canvas, Text, Bounds, Images, HitX, HitY, FocusedIndex, HoverIndex,
+  return RenderMarkupWith(true, nullptr, nullptr, Canvas, Text, Bounds, Images, HitX, HitY, FocusedIndex, HoverIndex,
                           ShadowOffset, ProbeOnly, SizeOnly, ScaleImages, KeepColors, BlinkVisible, HoverOnly,
                           ImageScale, URLColor, HoverColor, HoverFontColor, ShadowColor, HitHref, PlainText,
                           FocusedHref, ExtentX, ExtentY, LinkCount, HitIndex, HitRect, Pictures);
@@ -260,11 +265,11 @@ void RenderWithRun(TLineHooks &run, bool probe, TCanvas &canvas, const std::stri
                    const TRenderOptions &o, TRenderResult &r) {
   r.HitHref = o.HitHref;
   r.HitRect = o.HitRect;
-  r.Result =
-      RenderMarkupWith(false, &run, canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex, o.HoverIndex,
-                       o.ShadowOffset, probe, false, o.ScaleImages, o.KeepColors, o.BlinkVisible, o.HoverOnly,
-                       o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor, o.ShadowColor, r.HitHref, r.PlainText,
-                       r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount, r.HitIndex, r.HitRect, o.Pictures);
+  r.Result = RenderMarkupWith(false, &run, nullptr, canvas, text, bounds, o.Images, o.HitX, o.HitY, o.FocusedIndex,
+                              o.HoverIndex, o.ShadowOffset, probe, false, o.ScaleImages, o.KeepColors, o.BlinkVisible,
+                              o.HoverOnly, o.ImageScale, o.URLColor, o.HoverColor, o.HoverFontColor, o.ShadowColor,
+                              r.HitHref, r.PlainText, r.FocusedHref, r.ExtentX, r.ExtentY, r.LinkCount, r.HitIndex,
+                              r.HitRect, o.Pictures);
 }
 
 } // namespace vesket

@@ -255,6 +255,11 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
     C.DrawText(display, L.PenRect, AdvanceFlags);
     if (E.InAnchor && E.FocusedIndex == E.LinkCount - 1)
       E.FocusedHref = E.AnchorHref;
+    if (E.InAnchor && E.EveryAnchor && E.LinkCount >= 1) {
+      TAnchorFrame &frame = FrameOf(E, E.LinkCount);
+      frame.Drawn = true;
+      frame.Href = E.AnchorHref;
+    }
     L.PenRect.Left = L.PenRect.Right;
     L.PenRect.Right = L.LineRect.Right;
     L.PenRect.Top = L.LineRect.Top;

@@ -41,6 +41,8 @@ struct TEngine {
   double ImageScale = 1.0;
   TColor URLColor = clBlue, HoverColor = clNone, HoverFontColor = clNone, ShadowColor = clGray;
   TWebPictureCache *Pictures = nullptr;
+  // Every anchor's frame instead of the focused one's (TRenderOptions::EveryAnchor).
+  TEveryAnchor *EveryAnchor = nullptr;
 
   // Outputs (the caller's variables).
   std::string &HitHref;

@@ -59,6 +59,8 @@ void ParagraphBandAtLineStart(TLine &L);
 void OpenAnchor(TLine &L);
 void CloseAnchor(TLine &L);
 void FocusRectAtLineEnd(TLine &L);
+// The frame of anchor number n while every anchor is framed (E.EveryAnchor).
+TAnchorFrame &FrameOf(TEngine &E, int n);
 
 // images.cpp: IMG.
 void InlineImage(TLine &L);

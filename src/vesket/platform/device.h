@@ -61,6 +61,12 @@ public:
 
   // 0xRRGGBB of a colour on this device.
   virtual TRgb ResolveColor(TColor color) { return ColorToRgb(color); }
+
+  // Every pixel DrawText(run) may touch (Right and Bottom exclusive): its
+  // cell, and where its glyphs really reach, marks piled above or below a
+  // letter and glyphs of a fallback face included. nullopt where the device
+  // cannot tell; the caller then makes its own, generous estimate.
+  virtual std::optional<TRect> TextInk(const TTextRun &) { return std::nullopt; }
 };
 
 } // namespace vesket

@@ -53,6 +53,10 @@ bool IsOpenableLink(std::string_view link) {
   return false;
 }
 
+bool IsLinkHref(std::string_view href) {
+  return href.find("://") != std::string_view::npos || href.find("mailto:") != std::string_view::npos;
+}
+
 bool OpenLink(const std::string &link) {
   TLinkOpener *opener = InstalledOpener();
   if (!opener || !IsOpenableLink(link))

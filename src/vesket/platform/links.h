@@ -24,6 +24,11 @@ std::string_view LinkScheme(std::string_view link);
 // True for http, https, ftp, file and mailto links.
 bool IsOpenableLink(std::string_view link);
 
+// The label's rule for what an activated anchor is: a link to open when its
+// href holds "://" or "mailto:", otherwise an href of the program's own (the
+// label's OnAnchorClick). "file:/bin/sh" is the program's own, not a link.
+bool IsLinkHref(std::string_view href);
+
 // Hands link to the installed opener when IsOpenableLink; true when it was
 // handed on and the opener took it. Without an opener nothing is opened.
 bool OpenLink(const std::string &link);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesket {
 
@@ -129,23 +131,36 @@ void TMemoryStream::LoadFromFile(const std::string &fileName) {
 }
 
 bool TMemoryStream::LoadFromFileAtMost(const std::string &fileName, std::uint64_t maxBytes) {
-  // A regular file declares its size before anything is read; other kinds of
-  // entry (devices, pipes) are asked for theirs as LoadFromFile asks, once
-  // open, and are read no further (/dev/zero declares none and gives nothing).
-  std::error_code ec;
-  const bool regular = std::filesystem::is_regular_file(fileName, ec);
-  std::uint64_t declared = regular ? std::filesystem::file_size(fileName, ec) : 0;
-  if (regular && !ec && declared > maxBytes)
-    return false;
-  TFileStream file(fileName, fmOpenRead);
-  if (!regular || ec)
-    declared = static_cast<std::uint64_t>(std::max<std::int64_t>(file.Size(), 0));
+  // Opened without waiting and asked what it is before anything is read: a
+  // FIFO nobody writes would block an ordinary open forever, and a device
+  // never ends. Only regular files are read; anything else is refused as a
+  // file that cannot be opened.
+  struct TDescriptor {
+    int Fd;
+    ~TDescriptor() {
+      if (Fd >= 0)
+        ::close(Fd);
+    }
+  } file{::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (file.Fd < 0)
+    throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  struct stat status;
+  if (fstat(file.Fd, &status) != 0)
+    throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  if (S_ISDIR(status.st_mode))
+    throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(EISDIR));
+  if (!S_ISREG(status.st_mode))
+    throw Exception("Cannot open file \"" + fileName + "\". Not a regular file");
+  const std::uint64_t declared = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
   if (declared > maxBytes)
     return false;
+  // Reads of a regular file never wait; the descriptor blocks again so that
+  // none returns early.
+  ::fcntl(file.Fd, F_SETFL, ::fcntl(file.Fd, F_GETFL) & ~O_NONBLOCK);
 
-  // A regular file is read up to one byte past the limit, which tells one
-  // that grew since it declared its size.
-  const std::uint64_t cap = regular ? maxBytes + (maxBytes < UINT64_MAX ? 1 : 0) : declared;
+  // Read up to one byte past the limit, which tells a file that grew since it
+  // declared its size.
+  const std::uint64_t cap = maxBytes + (maxBytes < UINT64_MAX ? 1 : 0);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(declared));
   constexpr std::uint64_t chunk = 64 * 1024;
@@ -153,9 +168,15 @@ bool TMemoryStream::LoadFromFileAtMost(const std::string &fileName, std::uint64_
     const std::size_t want = static_cast<std::size_t>(std::min(chunk, cap - bytes.size()));
     const std::size_t old = bytes.size();
     bytes.resize(old + want);
-    const std::size_t got = file.Read(bytes.data() + old, want);
-    bytes.resize(old + got);
-    if (got < want)
+    const ssize_t got = ::read(file.Fd, bytes.data() + old, want);
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(old);
+      continue;
+    }
+    if (got < 0)
+      throw Exception("Cannot read file \"" + fileName + "\". " + std::strerror(errno));
+    bytes.resize(old + static_cast<std::size_t>(got));
+    if (got == 0)
       break;
   }
   if (bytes.size() > maxBytes)

@@ -64,9 +64,10 @@ public:
   // Replaces the content with the whole file when it holds at most maxBytes;
   // answers false and changes nothing when it holds more. The size is asked
   // before reading, and no more than maxBytes + 1 bytes are ever read, so a
-  // huge file or one that grows while read costs no more. Devices and pipes
-  // are read as far as the size they declare, as LoadFromFile reads them.
-  // Opening failures raise as LoadFromFile's do.
+  // huge file or one that grows while read costs no more. Only regular files
+  // are read: a device, a pipe or a FIFO is refused unread (a FIFO nobody
+  // writes would block for ever), raising as a file that cannot be opened
+  // ("Cannot open file "F". Not a regular file"), as other opening failures do.
   bool LoadFromFileAtMost(const std::string &fileName, std::uint64_t maxBytes);
   void SaveToStream(TStream &stream) const;
 

@@ -20,6 +20,7 @@ void TStringList::Changing() {
 }
 
 void TStringList::Changed() {
+  ++FRevision;
   if (FUpdateCount == 0 && OnChange)
     OnChange(this);
 }
@@ -119,6 +120,7 @@ void TStringList::SetText(std::string_view text) {
 }
 
 void TStringList::BeginUpdate() {
+  ++FRevision; // what follows may change the lines without a Changed of its own
   if (FUpdateCount == 0)
     Changing();
   ++FUpdateCount;

@@ -10,6 +10,7 @@
 
 #include "vesket/platform/object.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ public:
   void BeginUpdate();
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
+  // Grows with every change of the lines, announced or not (inside
+  // BeginUpdate and EndUpdate too, and with every BeginUpdate): equal
+  // revisions, equal lines.
+  std::uint64_t Revision() const { return FRevision; }
 
   TNotifyEvent OnChanging;
   TNotifyEvent OnChange;
@@ -61,6 +66,7 @@ private:
 
   std::vector<std::string> FLines;
   int FUpdateCount = 0;
+  std::uint64_t FRevision = 0;
 };
 
 } // namespace vesket

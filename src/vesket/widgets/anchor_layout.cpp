@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <utility>
 
 namespace vesket {
 
@@ -40,13 +42,19 @@ public:
   void FillRect(const TRect &, TColor) override {}
   void Rectangle(const TRect &, std::optional<TColor>, int, std::optional<TColor>) override {}
   void Line(TPoint, TPoint, TColor, int) override {}
-  void InvertFocusRect(const TRect &r) override { Frames.push_back(r); }
+  void InvertFocusRect(const TRect &r) override {
+    if (Every)
+      Every->AddSegment(r);
+    else
+      Frames.push_back(r);
+  }
   void DrawPixmap(const TRect &, const TPixmap &, std::string_view) override {}
   void DrawTiled(const TRect &, const TPixmap &, TSize, TPoint, std::string_view) override {}
   void SetClip(const std::optional<TRect> &) override {}
 
   std::vector<TRect> Frames;
   std::vector<TRun> Runs;
+  TEveryAnchor *Every = nullptr; // framing every anchor: the frames go there
 
 private:
   TDevice &FMeasure;
@@ -90,32 +98,56 @@ TRenderResult RecordLayout(TVesket &label, TRecordingDevice &device, const TRect
   return Render(canvas, label.GetMarkupText(), bounds, o);
 }
 
-// The words of runs whose cells start inside one of the segments. A segment
-// is a pixel wider on each side than the text it surrounds, and the word after
-// the anchor starts where the anchor's text ends.
-std::string TextInside(const std::vector<TRecordingDevice::TRun> &runs, const std::vector<TRect> &segments) {
-  std::string text;
-  for (const auto &run : runs) {
-    const int midY =
-        run.Cell.Bottom > run.Cell.Top ? run.Cell.Top + (run.Cell.Bottom - run.Cell.Top) / 2 : run.Cell.Top;
-    const bool inside = std::any_of(segments.begin(), segments.end(), [&](const TRect &s) {
-      return s.Left <= run.Cell.Left && run.Cell.Left < s.Right - 1 && s.Top <= midY && midY <= s.Bottom;
-    });
-    if (inside)
-      text += run.Text;
+// Where the runs of one layout stand, for finding those inside a frame: the
+// runs by the middle height of their cells, each height's runs by their left
+// edge.
+class TRunIndex {
+public:
+  explicit TRunIndex(const std::vector<TRecordingDevice::TRun> &runs) : FRuns(runs) {
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      FByMiddle[MidY(runs[i].Cell)].push_back({runs[i].Cell.Left, i});
+    for (auto &[middle, row] : FByMiddle)
+      std::sort(row.begin(), row.end());
   }
-  std::string collapsed;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    if (!blank)
-      collapsed += c;
-    else if (!collapsed.empty() && collapsed.back() != ' ')
-      collapsed += ' ';
+
+  // The words of runs whose cells start inside one of the segments, in the
+  // order drawn. A segment is a pixel wider on each side than the text it
+  // surrounds, and the word after the anchor starts where the anchor's text
+  // ends. Runs of blanks become one space.
+  std::string TextInside(const std::vector<TRect> &segments) const {
+    std::vector<std::size_t> inside;
+    for (const TRect &s : segments) {
+      for (auto row = FByMiddle.lower_bound(s.Top); row != FByMiddle.end() && row->first <= s.Bottom; ++row) {
+        const auto &runs = row->second;
+        for (auto it = std::lower_bound(runs.begin(), runs.end(), std::pair<int, std::size_t>{s.Left, 0});
+             it != runs.end() && it->first < s.Right - 1; ++it)
+          inside.push_back(it->second);
+      }
+    }
+    std::sort(inside.begin(), inside.end());
+    inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
+    std::string collapsed;
+    for (std::size_t i : inside)
+      for (char c : FRuns[i].Text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!blank)
+          collapsed += c;
+        else if (!collapsed.empty() && collapsed.back() != ' ')
+          collapsed += ' ';
+      }
+    if (!collapsed.empty() && collapsed.back() == ' ')
+      collapsed.pop_back();
+    return collapsed;
   }
-  if (!collapsed.empty() && collapsed.back() == ' ')
-    collapsed.pop_back();
-  return collapsed;
-}
+
+private:
+  static int MidY(const TRect &cell) {
+    return cell.Bottom > cell.Top ? cell.Top + (cell.Bottom - cell.Top) / 2 : cell.Top;
+  }
+
+  const std::vector<TRecordingDevice::TRun> &FRuns;
+  std::map<int, std::vector<std::pair<int, std::size_t>>> FByMiddle;
+};
 
 } // namespace
 
@@ -146,8 +178,32 @@ TAnchorPlace LayOutAnchor(TVesket &label, int index) {
     return place;
   place.Href = std::move(r.FocusedHref);
   place.Segments = std::move(device.Frames);
-  place.Text = TextInside(device.Runs, place.Segments);
+  place.Text = TRunIndex(device.Runs).TextInside(place.Segments);
   return place;
+}
+
+std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) {
+  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
+  TEveryAnchor every;
+  device.Every = &every;
+  TCanvas canvas(device);
+  canvas.Font().Assign(label.Font());
+  canvas.Brush().SetColor(label.Color());
+  TRenderOptions o = PaintOptions(label);
+  o.EveryAnchor = &every;
+  const TRenderResult r = Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), o);
+  const TRunIndex runs(device.Runs);
+  std::vector<TAnchorPlace> places(static_cast<std::size_t>(std::max(r.LinkCount, 0)));
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    TAnchorPlace &place = places[i];
+    place.Index = static_cast<int>(i);
+    if (i >= every.Frames.size() || !every.Frames[i].Drawn || every.Frames[i].Href.empty())
+      continue;
+    place.Href = std::move(every.Frames[i].Href);
+    place.Segments = std::move(every.Frames[i].Segments);
+    place.Text = runs.TextInside(place.Segments);
+  }
+  return places;
 }
 
 int AnchorAt(TVesket &label, TPoint p) {
@@ -166,9 +222,8 @@ int AnchorAt(TVesket &label, TPoint p) {
     return r.HitIndex - 1;
   // An anchor that is never closed is hit without a number: it is the one
   // whose segments hold the point.
-  const int count = CountAnchors(label);
-  for (int i = 0; i < count; ++i) {
-    const TAnchorPlace place = LayOutAnchor(label, i);
+  for (const TAnchorPlace &place : LayOutEveryAnchor(label)) {
+    const int i = place.Index;
     const bool inside = std::any_of(place.Segments.begin(), place.Segments.end(), [&](const TRect &s) {
       return s.Left <= p.X && p.X < s.Right && s.Top <= p.Y && p.Y < s.Bottom;
     });

@@ -40,6 +40,10 @@ int CountAnchors(TVesket &label);
 // Anchor index (counted from 0 among all the engine counts): one layout. Its
 // Href is empty, and it has no segments, when it has no href.
 TAnchorPlace LayOutAnchor(TVesket &label, int index);
+// Every anchor the engine counts, by index, in one layout: each as
+// LayOutAnchor gives it (KeyboardAccessTest's EveryAnchorInOneLayout compares
+// the two).
+std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label);
 // The index of the anchor with an href under p (client coordinates) by the
 // engine's hit test, as the mouse finds anchors, or -1: one layout.
 int AnchorAt(TVesket &label, TPoint p);

@@ -71,7 +71,10 @@ public:
   // Actions.
   QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
   void doAction(const QString &name) override {
-    if (!isValid())
+    // As Qt's accessible widgets: a disabled label, or one whose links take
+    // no interaction, ignores the actions.
+    if (!isValid() || !FHost->isEnabled() ||
+        !(FHost->textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard)))
       return;
     const int index = Place().Index;
     if (name == pressAction()) {
@@ -82,6 +85,9 @@ public:
     }
   }
   QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+  bool IsChildOf(const VesketHost *host) const { return FHost == host; }
+  int Position() const { return FPosition; }
 
 private:
   const TAnchorPlace &Place() const { return FHost->anchors()[static_cast<std::size_t>(FPosition)]; }
@@ -131,10 +137,16 @@ public:
     return QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(index)]);
   }
   int indexOfChild(const QAccessibleInterface *child) const override {
-    for (std::size_t i = 0; i < FChildren.size(); ++i)
-      if (QAccessible::accessibleInterface(FChildren[i]) == child)
-        return static_cast<int>(i) < childCount() ? static_cast<int>(i) : -1;
-    return -1;
+    // A link knows its position: no search through the children.
+    const auto *link = dynamic_cast<const TAnchorAccessible *>(child);
+    if (!link || !link->IsChildOf(Host()))
+      return -1;
+    const int position = link->Position();
+    return position < static_cast<int>(FChildren.size()) &&
+                   QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(position)]) == child &&
+                   position < childCount()
+               ? position
+               : -1;
   }
   QAccessibleInterface *childAt(int x, int y) const override {
     return child(LinkPosition(*Host(), Host()->anchorAt(Host()->mapFromGlobal(QPoint(x, y)))));

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTimer>
@@ -58,7 +59,7 @@ VesketHost::TLayoutKey VesketHost::CurrentKey() const {
   const TVesket *l = label();
   if (!l)
     return key;
-  key.Markup = l->GetMarkupText();
+  key.Markup = l->HTMLText().Revision();
   key.Bounds = l->LayoutRect();
   key.Font = l->Font().Revision();
   key.Images = l->Images();
@@ -74,49 +75,44 @@ void VesketHost::CheckLayout() const {
     return;
   FLayoutKey = std::move(key);
   FLayoutValid = true;
-  FAnchorCount = -1;
-  FPlaces.clear();
+  FAnchorsValid = false;
+  FEvery.clear();
   FLinks.clear();
-  FLinksValid = false;
 }
 
 // The label's canvas is the painter's while it paints: nothing is laid out then,
 // and what was laid out before is what there is.
-int VesketHost::AnchorCount() const {
+void VesketHost::EnsureAnchors() const {
   TVesket *l = label();
-  if (!l)
+  if (!l || l->Painting())
+    return;
+  CheckLayout();
+  if (FAnchorsValid)
+    return;
+  FEvery = LayOutEveryAnchor(*l);
+  FLinks.clear();
+  for (const TAnchorPlace &place : FEvery)
+    if (!place.Href.empty())
+      FLinks.push_back(place);
+  FAnchorsValid = true;
+}
+
+int VesketHost::AnchorCount() const {
+  if (!label())
     return 0;
-  if (!l->Painting()) {
-    CheckLayout();
-    if (FAnchorCount < 0)
-      FAnchorCount = CountAnchors(*l);
-  }
-  return std::max(FAnchorCount, 0);
+  EnsureAnchors();
+  return static_cast<int>(FEvery.size());
 }
 
 const TAnchorPlace &VesketHost::anchor(int index) const {
   static const TAnchorPlace none;
-  TVesket *l = label();
-  if (!l || index < 0 || index >= AnchorCount())
+  if (!label() || index < 0 || index >= AnchorCount())
     return none;
-  auto it = FPlaces.find(index);
-  if (it == FPlaces.end()) {
-    if (l->Painting())
-      return none;
-    it = FPlaces.emplace(index, LayOutAnchor(*l, index)).first;
-  }
-  return it->second;
+  return FEvery[static_cast<std::size_t>(index)];
 }
 
 const std::vector<TAnchorPlace> &VesketHost::anchors() const {
-  const int count = AnchorCount();
-  if (!FLinksValid && !(label() && label()->Painting())) {
-    FLinks.clear();
-    for (int i = 0; i < count; ++i)
-      if (!anchor(i).Href.empty())
-        FLinks.push_back(anchor(i));
-    FLinksValid = true;
-  }
+  EnsureAnchors();
   return FLinks;
 }
 
@@ -194,6 +190,8 @@ QString VesketHost::plainText() const {
 
 void VesketHost::InvalidateRect(const TRect &r, bool erase) {
   TQtHost::InvalidateRect(r, erase);
+  if (r.Left < r.Right && r.Top < r.Bottom && r.Right > 0 && r.Bottom > 0 && r.Left < width() && r.Top < height())
+    ++FInvalidations; // a repaint that will happen
   // Every change of the text repaints the label; the check waits until the
   // label is not painting.
   const TVesket *l = label();
@@ -203,18 +201,29 @@ void VesketHost::InvalidateRect(const TRect &r, bool erase) {
     FMarkupCheckPending = true;
     QTimer::singleShot(0, this, [this] {
       FMarkupCheckPending = false;
-      if (label() && label()->GetMarkupText() != FKnownMarkup)
-        MarkupChanged();
+      CheckMarkup();
     });
-  } else if (l->GetMarkupText() != FKnownMarkup) {
-    MarkupChanged();
+  } else {
+    CheckMarkup();
   }
+}
+
+void VesketHost::CheckMarkup() {
+  // The revision of the lines tells cheaply that nothing changed (a hover
+  // repaint); lines rewritten to the same markup change nothing either.
+  const TVesket *l = label();
+  if (!l || l->HTMLText().Revision() == FKnownRevision)
+    return;
+  FKnownRevision = l->HTMLText().Revision();
+  if (l->GetMarkupText() != FKnownMarkup)
+    MarkupChanged();
 }
 
 void VesketHost::MarkupChanged() {
   TVesket *l = label();
   if (!l)
     return;
+  FKnownRevision = l->HTMLText().Revision();
   FKnownMarkup = l->GetMarkupText();
   const QString oldText = FKnownText;
   FKnownText = plainText();
@@ -250,11 +259,46 @@ bool VesketHost::event(QEvent *e) {
     e->accept();
     return true;
   }
-  return TQtHost::event(e);
+  // Whatever an event does to the anchor that takes the hover look, the
+  // screen shows it. The label repaints where it expects the look to change;
+  // a paint then reports what the change reaches beyond that
+  // (RepaintUnpainted). Where the label repaints nothing (a hit test that
+  // found an anchor without an href, or none, and changed the hovered one
+  // all the same), the whole label is repainted.
+  const QPointer<VesketHost> alive(this);
+  const std::uint64_t invalidations = FInvalidations;
+  const bool handled = TQtHost::event(e);
+  if (alive && label()) {
+    const int look = HoverLook();
+    if (look != FShownLook) {
+      FShownLook = look;
+      if (FInvalidations == invalidations)
+        update();
+    }
+  }
+  return handled;
+}
+
+int VesketHost::HoverLook() const {
+  const TVesket *l = label();
+  return l && l->Hover() ? l->HoverLookIndex() : -1;
+}
+
+void VesketHost::RepaintUnpainted() {
+  const TVesket *l = label();
+  if (!l || l->UnpaintedArea().empty())
+    return;
+  // Repainted after this paint, as a paint of its own.
+  QTimer::singleShot(0, this, [this, area = l->UnpaintedArea()] {
+    if (TVesket *label = this->label())
+      for (const TRect &r : area)
+        label->InvalidateArea(r);
+  });
 }
 
 void VesketHost::paintEvent(QPaintEvent *e) {
   TQtHost::paintEvent(e);
+  RepaintUnpainted();
   if (!KeyboardAnchorShown())
     return;
   const TAnchorPlace &place = anchor(FFocused);

@@ -21,9 +21,9 @@
 // not reach the label.
 //
 // The anchors, their segments, hrefs and texts come from the engine's layout
-// (vesket/widgets/anchor_layout.h), one anchor at a time as the keyboard or
-// the mouse reaches it, kept until the markup, the layout rectangle or the
-// label's look changes.
+// (vesket/widgets/anchor_layout.h), all of them in one layout when the
+// keyboard, the mouse or a screen reader first needs one, kept until the
+// markup, the layout rectangle or the label's look changes.
 //
 // Copying. The context menu (createStandardContextMenu) offers "Copy", the
 // plain text, and over a link "Copy Link Address"; Ctrl+C (QKeySequence::Copy)
@@ -38,7 +38,6 @@
 
 #include <Qt>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -66,9 +65,7 @@ public:
   // Anchors are named by their index among all the anchors the engine counts
   // (TAnchorPlace::Index); only those with an href are links.
   //
-  // The links as laid out now, in markup order: one layout for each anchor,
-  // for assistive technology. The keyboard and the mouse lay out only the
-  // anchors they reach.
+  // The links as laid out now, in markup order, for assistive technology.
   const std::vector<TAnchorPlace> &anchors() const;
   // One anchor as laid out now (no href and no segments when it has no href
   // or does not exist).
@@ -113,7 +110,7 @@ protected:
 private:
   // What the anchors were laid out with.
   struct TLayoutKey {
-    std::string Markup;
+    std::uint64_t Markup = 0; // the revision of the label's lines
     TRect Bounds{};
     std::uint64_t Font = 0;
     const void *Images = nullptr;
@@ -126,6 +123,8 @@ private:
   // Called when the markup may have changed: focus policy, focused anchor,
   // accessibility events.
   void MarkupChanged();
+  // Calls MarkupChanged when the markup differs from the one last known.
+  void CheckMarkup();
   void UpdateFocusPolicy();
   // The next link after index in the direction step (+1 or -1), or -1;
   // index may be -1 or the anchor count to start at an end.
@@ -138,21 +137,33 @@ private:
   bool KeyboardAnchorShown() const;
   void ShowKeyboardAnchor();
   void NotifyFocusedAnchor();
+  // The anchor the label's paint gives the hover look (-1: none, or every one).
+  int HoverLook() const;
+  // Repaints, after a paint, what the paint's change of look reached outside
+  // the paint's area (TVesket::UnpaintedArea).
+  void RepaintUnpainted();
 
   TVesket *FLabel = nullptr;
   Qt::TextInteractionFlags FFlags = Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
   int FFocused = -1;
   std::string FKnownMarkup;
+  std::uint64_t FKnownRevision = 0; // the revision of the label's lines FKnownMarkup was taken at
   QString FKnownText;
   bool FMarkupCheckPending = false;
-  // The layout caches, valid for FLayoutKey: the anchor count (-1: not
-  // counted), the anchors laid out so far, the list of links once made.
+  // The hover look the screen was last asked to show, and the repaints the
+  // label asked for so far.
+  int FShownLook = -1;
+  std::uint64_t FInvalidations = 0;
+  // Lays every anchor out, in one layout, unless that was done for the
+  // current layout (or the label paints).
+  void EnsureAnchors() const;
+  // The layout caches, valid for FLayoutKey: every anchor the engine counts,
+  // by index, and the links among them.
   mutable TLayoutKey FLayoutKey;
   mutable bool FLayoutValid = false;
-  mutable int FAnchorCount = -1;
-  mutable std::map<int, TAnchorPlace> FPlaces;
+  mutable bool FAnchorsValid = false;
+  mutable std::vector<TAnchorPlace> FEvery;
   mutable std::vector<TAnchorPlace> FLinks;
-  mutable bool FLinksValid = false;
 };
 
 } // namespace vesket

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -305,8 +306,13 @@ void VesketWidget::activateAnchor(int index) {
 }
 
 void VesketWidget::ActivateLink(const std::string &href) {
+  // A slot may delete the widget (Qt allows it in its own signals' slots):
+  // nothing of it is read once it is gone.
+  const QPointer<VesketWidget> alive(this);
   emit linkActivated(QString::fromStdString(href));
-  if (FOpenExternalLinks)
+  // Only what the label itself treats as a link opens (IsLinkHref):
+  // "file:/bin/sh" is activated, never opened.
+  if (alive && FOpenExternalLinks && IsLinkHref(href))
     OpenLink(href);
 }
 

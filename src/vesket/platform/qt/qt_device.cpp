@@ -304,6 +304,10 @@ struct TWord {
   QList<QPointF> Positions; // from the baseline-left point of the text
   qreal Advance = 0;        // the sum of the advances: where text after it would start
   QRect Ink;                // every pixel the glyphs may touch, from the baseline-left point
+  // For words drawn directly: where QPainter::drawText's glyphs reach, from
+  // the baseline-left point, once asked for (DirectInk).
+  bool DirectInkKnown = false;
+  QRect DirectInk;
 };
 
 // A hash of the text mixed with the font, from at most a few loads: words
@@ -650,6 +654,37 @@ bool NeedsDirectDrawing(const QString &text) {
   return false;
 }
 
+bool IsStrongRightToLeft(QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; }
+
+// Text that QPainter::drawText lays out right to left as one run, reversed:
+// it starts with a right-to-left letter and holds no left-to-right letter and
+// no explicit direction character. Its tails that start with a right-to-left
+// letter are laid out as its left parts.
+bool IsRightToLeftRun(const QString &text) {
+  if (text.isEmpty() || !IsStrongRightToLeft(text.front()))
+    return false;
+  for (const QChar c : text) {
+    if (c.unicode() == 0x9C || c.isSurrogate())
+      return false;
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+      return false;
+    default:
+      break;
+    }
+  }
+  return true;
+}
+
 // Shapes text as QPainter::drawText does (one left-to-right line of the
 // font), keeping its glyphs when they form one run of one face.
 void Shape(TWord &word, const QString &text, const QFont &font) {
@@ -698,6 +733,41 @@ void Shape(TWord &word, const QString &text, const QFont &font) {
   // Smoothing may touch a pixel beyond the outline.
   word.Ink = ink.toAlignedRect().adjusted(-1, -1, 1, 1);
   word.Shape = TWord::Glyphs;
+}
+
+// Where QPainter::drawText's glyphs of text in font reach, from the
+// baseline-left point: every run of glyphs, whichever face Qt takes them
+// from, each glyph at its shaped position (marks piled above or below a
+// letter stand where they are drawn).
+QRect DirectInk(const QString &text, const QFont &font) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return {};
+  }
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  const qreal baseline = line.y() + line.ascent();
+  QRectF ink;
+  for (const QGlyphRun &run : line.glyphRuns()) {
+    const QRawFont face = run.rawFont();
+    const QList<QPointF> positions = run.positions();
+    const QList<quint32> indexes = run.glyphIndexes();
+    for (qsizetype i = 0; i < positions.size() && i < indexes.size(); ++i) {
+      const QRectF bounds = face.boundingRect(indexes[i]);
+      if (!bounds.isEmpty())
+        ink |= bounds.translated(positions[i].x(), positions[i].y() - baseline);
+    }
+  }
+  // Smoothing may touch a pixel beyond the outline.
+  return ink.isEmpty() ? QRect() : ink.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 // Whether QTextLayout lays text out as one left-to-right run of its
@@ -1007,6 +1077,23 @@ void TQtDevice::DrawLong(const TTextRun &run, const QFont &font, const QFontMetr
     if (length < size && FText.at(length - 1).isHighSurrogate())
       ++length;
     FText.truncate(length);
+  } else if (needed < fullWidth && IsRightToLeftRun(FText)) {
+    // A right-to-left run drawn from the left: its last characters are its
+    // left part, and a tail that starts with a right-to-left letter is laid
+    // out there as within the whole run.
+    const qsizetype size = FText.size();
+    qsizetype length = std::min<qsizetype>(
+        size, static_cast<qsizetype>(static_cast<double>(size) * std::max(needed, 1LL) / fullWidth) + 64);
+    qsizetype start = size - length;
+    for (;;) {
+      while (start < size && !IsStrongRightToLeft(FText.at(start)))
+        ++start;
+      if (start == 0 || metrics.horizontalAdvance(FText.sliced(start)) >= needed)
+        break;
+      length = std::min(size, (size - start) * 2 + 64);
+      start = size - length;
+    }
+    FText = FText.sliced(start);
   }
   FPainter->setFont(font);
   FPainter->setPen(Color(run.Font->Color()));
@@ -1021,6 +1108,61 @@ bool TQtDevice::PlainPainter() const {
          p.opacity() == 1.0;
 }
 
+std::optional<TRect> TQtDevice::TextInk(const TTextRun &run) {
+  if (!run.Font || run.Escapement % 3600 != 0)
+    return std::nullopt;
+  const QRect ink = RunInk(run);
+  if (ink.isEmpty())
+    return std::nullopt;
+  return TRect{ink.left(), ink.top(), ink.right() + 1, ink.bottom() + 1};
+}
+
+QRect TQtDevice::RunInk(const TTextRun &run) {
+  TTextCache &cache = SharedCache();
+  TFontEntry &e = cache.Font(*run.Font);
+  const long long width = static_cast<long long>(run.Cell.Right) - run.Cell.Left;
+  const int w = static_cast<int>(std::clamp(width, 0LL, CoordinateLimit));
+  const int h = e.Cached.Ascent + e.Cached.Descent;
+  const int left = Clamp(run.Cell.Left);
+  const int top = Clamp(run.Cell.Top);
+  const int baseline = Clamp(static_cast<long long>(run.Cell.Top) + e.Cached.Ascent);
+  // The cell (its background, the decorations), a pixel around.
+  QRect ink(left - 1, top - 1, w + 2, h + 2);
+  if (run.Text.empty())
+    return ink;
+  const bool shaped = NeedsShaping(run.Text);
+  QRect glyphs;
+  if (run.Text.size() > MaxCachedText) {
+    // Not kept: the marks of so long a run are not looked for, and a line's
+    // height above and below is allowed for them.
+    glyphs = QRect(left - h, top - h, w + 2 * h, 3 * h);
+  } else {
+    TWord &word = cache.Word(e, run.Text, shaped);
+    if (word.Shape == TWord::Unshaped) {
+      DecodeInto(FText, run.Text);
+      LayOut(cache, e, word, FText, shaped ? e.Shaped : e.Font, shaped, false);
+    }
+    if (word.Shape == TWord::Glyphs) {
+      glyphs = word.Ink;
+    } else {
+      if (!word.DirectInkKnown) {
+        DecodeInto(FText, run.Text);
+        word.DirectInk = DirectInk(FText, shaped ? e.Shaped : e.Font);
+        word.DirectInkKnown = true;
+      }
+      glyphs = word.DirectInk;
+    }
+    glyphs.translate(left, baseline);
+  }
+  // Emboldened glyphs are drawn again a pixel to the right; a slanted face
+  // Qt makes from an upright one leans past the upright glyphs' boxes.
+  if (e.Embolden)
+    glyphs.adjust(0, 0, 1, 0);
+  if (run.Font->Style() & fsItalic)
+    glyphs.adjust(-h / 3, 0, h / 3, 0);
+  return ink | glyphs;
+}
+
 void TQtDevice::DrawText(const TTextRun &run) {
   if (!run.Font)
     return;
@@ -1033,8 +1175,11 @@ void TQtDevice::DrawText(const TTextRun &run) {
   const int left = Clamp(run.Cell.Left);
   const int baseline = Clamp(static_cast<long long>(run.Cell.Top) + e.Cached.Ascent);
   const bool rotated = run.Escapement % 3600 != 0;
+  // A run is left out when it lies wholly outside the visible area: first by
+  // a quick estimate, then, where that misses, by where its glyphs reach.
   if (FVisible && !rotated && p.worldTransform().type() == QTransform::TxNone &&
-      !FVisible->intersects(QRect(left - h / 2, Clamp(static_cast<long long>(run.Cell.Top) - h / 2), w + h, h * 2)))
+      !FVisible->intersects(QRect(left - h / 2, Clamp(static_cast<long long>(run.Cell.Top) - h / 2), w + h, h * 2)) &&
+      !FVisible->intersects(RunInk(run)))
     return;
   const bool shaped = NeedsShaping(run.Text);
   const QFont &face = shaped ? e.Shaped : e.Font;

@@ -131,9 +131,9 @@ public:
   // Texts longer than this are neither kept nor batched.
   static constexpr std::size_t MaxCachedText = 256;
 
-  // Runs of text that lie wholly outside area (unrotated, with half a line's
-  // height of room for glyphs past their cell) are left out: a paint event's
-  // rectangle, outside which the window system's clip drops them anyway.
+  // Runs of text that lie wholly outside area (unrotated, by where their
+  // glyphs really reach: TextInk) are left out: a paint event's rectangle,
+  // outside which the window system's clip drops them anyway.
   void SetVisibleArea(const QRect &area) { FVisible = area; }
 
   // System colours from palette's roles instead of the standard scheme.
@@ -152,6 +152,12 @@ public:
   void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override;
   void SetClip(const std::optional<TRect> &r) override;
   TRgb ResolveColor(TColor color) override;
+  // The cell, a pixel around it, and the real bounds of the glyphs (marks and
+  // fallback faces included, the glyphs' positions as shaped), widened by the
+  // emboldening pixel and, in italics, by a third of the line's height to each
+  // side. Runs of more than MaxCachedText bytes allow a line's height around
+  // the cell instead. Rotated runs: nullopt.
+  std::optional<TRect> TextInk(const TTextRun &run) override;
 
   // The QFont a TFont draws with (exposed for tests and the tools).
   QFont QtFont(const TFont &font);
@@ -173,6 +179,8 @@ private:
   // plain opaque painting. Other painters get QPainter::drawText.
   bool PlainPainter() const;
   void DrawDirect(const TTextRun &run, const QFont &font, QPoint origin, bool embolden);
+  // TextInk of an unrotated run, as a QRect (empty: none).
+  QRect RunInk(const TTextRun &run);
   // A run longer than MaxCachedText, without rotation, on a plain painter:
   // what can be seen of it.
   void DrawLong(const TTextRun &run, const QFont &font, const QFontMetrics &metrics, int height, QPoint origin);
