@@ -1,0 +1,60 @@
+// What a screen reader costs a label of many links: every accessible child
+// read with its name and rectangle after the text is set, and the text set
+// again while accessibility is active. Each figure is one whole read.
+
+#include "vesket/widgets/vesket_widget.h"
+
+#include <QAccessible>
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+std::string Links(int count) {
+  std::string markup;
+  for (int i = 0; i < count; ++i)
+    markup += "word <A href=\"https://example.com/" + std::to_string(i) + "\">link " + std::to_string(i) + "</A> ";
+  return markup;
+}
+
+// Sets the text, then reads every child: its name and its rectangle.
+void BM_ReadEveryLink(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  QWidget window;
+  window.resize(640, 480);
+  auto *label = new vesket::VesketWidget(&window);
+  label->setGeometry(0, 0, 640, 480);
+  window.show();
+  const QString text = QString::fromStdString(Links(count));
+  int round = 0;
+  for (auto _ : state) {
+    label->setText(text + QString::number(round++)); // a new text each time
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+    const int children = iface->childCount();
+    long long area = 0;
+    for (int i = 0; i < children; ++i) {
+      QAccessibleInterface *child = iface->child(i);
+      area += child->rect().width() + child->text(QAccessible::Name).size();
+      benchmark::DoNotOptimize(iface->indexOfChild(child));
+    }
+    benchmark::DoNotOptimize(area);
+    if (children != count)
+      state.SkipWithError("not every link is a child");
+  }
+}
+BENCHMARK(BM_ReadEveryLink)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QAccessible::setActive(true);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
