@@ -1,7 +1,8 @@
 #pragma once
 // Drives a VesketWidget in a window with real Qt events chosen by bytes (mouse
 // moves, presses and releases of every button, leaving, Tab and Shift+Tab,
-// blink ticks, context menus, repaints of a region) and checks after each that
+// blink ticks, context menus, repaints of a region, activations whose slot
+// deletes the label, which is then made anew) and checks after each that
 // what the window shows (QScreen::grabWindow: the backing store, painted
 // region by region) is what a full repaint of the window draws (QWidget::grab).
 // The markup is put together from pieces that have found such differences:
@@ -17,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -73,29 +75,35 @@ class TScene {
 public:
   explicit TScene(TBytes &in) {
     Window.setGeometry(40, 40, 320, 220);
-    Label = new VesketWidget(&Window);
-    Label->setGeometry(8, 6, 300, 200);
-    QFont font("Tahoma");
-    font.setPixelSize(12 + in.Below(3) * 4);
-    Label->setFont(font);
-    std::string markup;
+    FPixelSize = 12 + in.Below(3) * 4;
     for (int n = 4 + in.Below(24); n > 0; --n)
-      markup += Pieces()[static_cast<std::size_t>(in.Below(static_cast<int>(Pieces().size())))];
-    Label->setText(QString::fromStdString(markup));
-    TVesket &v = Label->Vesket();
-    const std::uint8_t look = in.Byte();
-    v.SetHover(look & 1);
-    v.SetHoverColor(look & 2 ? clYellow : clNone);
-    v.SetHoverFontColor(look & 4 ? clRed : clNone);
-    v.SetShadowOffset(look & 8 ? 4 : 2);
-    v.SetVAlignment(static_cast<TVAlignment>((look >> 4) % 3));
+      FMarkup += Pieces()[static_cast<std::size_t>(in.Below(static_cast<int>(Pieces().size())))];
+    FLook = in.Byte();
+    MakeLabel();
     Window.show();
     QApplication::setActiveWindow(&Window);
     (void)QTest::qWaitForWindowExposed(&Window);
     Settle();
   }
 
-  QString Markup() const { return Label->text(); }
+  QString Markup() const { return QString::fromStdString(FMarkup); }
+
+  // The label, made anew after a slot deleted it.
+  void MakeLabel() {
+    Label = new VesketWidget(&Window);
+    Label->setGeometry(8, 6, 300, 200);
+    QFont font("Tahoma");
+    font.setPixelSize(FPixelSize);
+    Label->setFont(font);
+    Label->setText(QString::fromStdString(FMarkup));
+    TVesket &v = Label->Vesket();
+    v.SetHover(FLook & 1);
+    v.SetHoverColor(FLook & 2 ? clYellow : clNone);
+    v.SetHoverFontColor(FLook & 4 ? clRed : clNone);
+    v.SetShadowOffset(FLook & 8 ? 4 : 2);
+    v.SetVAlignment(static_cast<TVAlignment>((FLook >> 4) % 3));
+    Label->show();
+  }
 
   // One event chosen by the input; its name.
   std::string Step(TBytes &in) {
@@ -103,7 +111,7 @@ public:
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
     const Qt::MouseButton button = buttons[in.Below(3)];
     const std::string at = " at " + std::to_string(p.x()) + "," + std::to_string(p.y());
-    switch (in.Below(10)) {
+    switch (in.Below(11)) {
     case 0:
     case 1:
       QTest::mouseMove(Label, p);
@@ -138,6 +146,20 @@ public:
       const QRect r(p, QSize(1 + in.Below(120), 1 + in.Below(60)));
       Label->update(r);
       return "update " + std::to_string(r.width()) + "x" + std::to_string(r.height()) + at;
+    }
+    case 9: {
+      // A slot that deletes the label, as Qt allows, on an activation by a
+      // click, Return or Space; the label is made anew afterwards.
+      QPointer<VesketWidget> label = Label;
+      QObject::connect(Label, &VesketWidget::linkActivated, Label, [label] { delete label.data(); });
+      const int how = in.Below(3);
+      if (how == 0)
+        QTest::mouseClick(Label, Qt::LeftButton, {}, p);
+      else
+        QTest::keyClick(Label, how == 1 ? Qt::Key_Return : Qt::Key_Space);
+      if (!label)
+        MakeLabel();
+      return "activation by a deleting slot" + at;
     }
     default:
       QTest::mouseClick(&Window, Qt::LeftButton, {}, QPoint(315, 215)); // elsewhere in the window
@@ -178,6 +200,11 @@ public:
 
   QWidget Window;
   VesketWidget *Label = nullptr;
+
+private:
+  std::string FMarkup;
+  int FPixelSize = 12;
+  std::uint8_t FLook = 0;
 };
 
 // Runs the input: a scene, then events until the input runs out or at most
