@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cstring>
+
 namespace vesket {
 
 TDecodeResult TQtPictureDecoder::Decode(std::span<const std::uint8_t> data) {
@@ -45,12 +47,10 @@ TDecodeResult TQtPictureDecoder::Decode(std::span<const std::uint8_t> data) {
   }
 
   image = image.convertToFormat(QImage::Format_ARGB32);
+  // Both hold 0xAARRGGBB words, a row at a time.
   TPixmap pixmap(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y) {
-    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      pixmap.At(x, y) = line[x];
-  }
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(&pixmap.At(0, y), image.constScanLine(y), static_cast<std::size_t>(image.width()) * sizeof(QRgb));
   result.Status = TDecodeStatus::Ok;
   result.Pixmap = std::move(pixmap);
   return result;
