@@ -9,9 +9,14 @@ packages=(
   libgtest-dev libgmock-dev googletest # tests
   libbenchmark-dev                     # make bench
   libfribidi-dev                       # the placement of right-to-left lines
+  libicu-dev                           # line breaks in text without blanks (Chinese, Japanese, Thai)
   qt6-base-dev                         # the Qt backend, vesket-render and the demo
   fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif; Hebrew, Arabic)
   fonts-lohit-deva                     # a fallback face for Devanagari (187 kB installed)
+  fonts-lohit-beng-bengali fonts-lohit-taml # fallback faces for Bengali and Tamil (160 kB, 86 kB)
+  fonts-tlwg-loma-otf                  # a fallback face for Thai (264 kB)
+  fonts-wqy-microhei                   # the smallest face with Chinese and Japanese (5 MB)
+  fonts-noto-color-emoji               # colour emoji, sequences included (11 MB)
   xvfb xauth                           # a virtual display for running the demo window headless
   at-spi2-core dbus-daemon dbus-x11    # the accessibility bus (the AT-SPI test: dbus-run-session)
   python3-pyatspi                      # a screen reader's client library (the AT-SPI test)

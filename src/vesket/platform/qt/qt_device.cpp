@@ -1220,8 +1220,14 @@ void TQtDevice::DrawText(const TTextRun &run) {
     DecodeInto(FText, run.Text);
     LayOut(cache, e, word, FText, face, shaped, false);
   }
-  // Decorations were learnt from the unshaped font.
-  if (word.Shape != TWord::Glyphs || (decorated && (!e.Decoration.Usable || shaped))) {
+  // Decorations were learnt from the unshaped font's own face. QPainter draws
+  // the underline and strike-out of glyphs from a fallback face (a Chinese
+  // word in a Latin face) where that face puts them, so those words are drawn
+  // by QPainter::drawText.
+  if (decorated && !e.PrimaryKnown)
+    FindPrimary(cache, e);
+  if (word.Shape != TWord::Glyphs ||
+      (decorated && (!e.Decoration.Usable || shaped || e.PrimaryKey == 0 || word.FaceKey != e.PrimaryKey))) {
     Flush();
     DrawDirect(run, face, QPoint(left, baseline), e.Embolden);
     return;

@@ -42,7 +42,9 @@
 // as one glyph run: QPainter spends more on each call than on the glyphs of a
 // word. Runs are joined only where that draws exactly the pixels the runs
 // draw one by one (underlined or struck-out runs only where their lines
-// touch). The deferred glyphs are drawn before any other operation of the
+// touch). An underlined or struck-out run whose glyphs come from a fallback
+// face is drawn by QPainter::drawText: Qt draws its lines where that face
+// puts them, not where the font's own face does. The deferred glyphs are drawn before any other operation of the
 // device, by Flush(), by Painter() and when the device is destroyed; whoever
 // draws on the painter directly while the device lives calls Flush() first.
 // SetShapedText(false) draws every run with QPainter::drawText instead: the
