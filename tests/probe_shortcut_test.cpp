@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     Markups, ProbeShortcutTest,
     ::testing::Values(
         ShortcutCase{"AnchorAcrossLines", "one two <A href=\"a\">three four five six seven</A> eight nine ten", 60},
+        ShortcutCase{"TextWithoutBlanks", "我们<A href=\"c\">今天去公园散步</A>，然后去图书馆看书。ab 日本語", 40},
         ShortcutCase{"AnchorOpenedLinesBeforeItsHit",
                      "<A href=\"long\">aa bb cc dd ee ff gg hh ii jj kk ll mm</A> after <A href=\"b\">x</A>", 40},
         ShortcutCase{"AnchorNeverClosed", "w <A href=\"open\">aa bb cc dd ee ff <A href=\"next\">gg</A> hh", 50},

@@ -2,6 +2,7 @@
 // dispatch of tags by their first letter, and tag consumption.
 
 #include "vesket/engine/attributes.h"
+#include "vesket/engine/linebreak.h"
 #include "vesket/engine/state.h"
 #include "vesket/engine/tags.h"
 
@@ -161,6 +162,7 @@ void AppendDecoded(std::string_view word, std::string &out) {
 // blank in the canvas font as it was when last measured.
 struct TWordScratch {
   std::string Decoded;
+  std::vector<std::size_t> Breaks;
   bool SpaceKnown = false;
   std::uint64_t SpaceRevision = 0;
   int SpaceWidth = 0;
@@ -281,6 +283,66 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
   }
 }
 
+// Words longer than this are never broken inside: every line the rest of a
+// word starts costs a scan of the rest, so breaking a word of n bytes costs
+// n times its lines.
+constexpr std::size_t MaxBrokenWord = 16384;
+
+// How much of a word the measuring pass lays out. All of it, unless it does
+// not fit on the line where the blank rule would still keep it there (it is
+// the line's first word, or wider than the whole line) and it holds a break
+// of a script written without blanks (linebreak.h). Then its longest part up
+// to such a break that fits (as a word fits: short of the line's right end);
+// when none does, its part up to the first break on a line of its own, or 0
+// after other words: the word starts the next line. The rest of the word
+// starts the next line. Words with entities are taken whole.
+std::size_t WordPart(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch &scratch) {
+  const std::size_t size = rawWord.size();
+  if (!L.E.MeasuringPass || ampersand || size > MaxBrokenWord || !MayHoldUnspacedScript(rawWord))
+    return size;
+  const long long W = static_cast<long long>(L.LineRect.Right) - L.LineRect.Left;
+  // Measured as the word itself is measured.
+  auto width = [&](std::size_t bytes) {
+    TRect r = L.LineRect;
+    L.Canvas.DrawText(rawWord.substr(0, bytes), r, MeasureFlags);
+    return static_cast<long long>(r.Right) - r.Left;
+  };
+  // A start of the word, grown until it is wider than the line, then doubled
+  // so that the breaks that can fit are found in their context; it ends where
+  // a character does.
+  auto grow = [&](std::size_t bytes) {
+    bytes = std::min(size, bytes);
+    while (bytes < size && (static_cast<unsigned char>(rawWord[bytes]) & 0xC0) == 0x80)
+      ++bytes;
+    return bytes;
+  };
+  std::size_t head = 0;
+  long long headWidth = 0;
+  do {
+    head = grow(std::max<std::size_t>(64, head * 4));
+    headWidth = width(head);
+  } while (head < size && headWidth < W);
+  if (head == size && (L.LineWidth + headWidth < W || (L.Words > 0 && headWidth < W)))
+    return size;
+  head = grow(head * 2);
+  std::vector<std::size_t> &breaks = scratch.Breaks;
+  UnspacedBreaks(rawWord.substr(0, head), breaks);
+  if (breaks.empty())
+    return size;
+  // Widths grow with the part: the last break whose part fits.
+  std::size_t lo = 0, hi = breaks.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (L.LineWidth + width(breaks[mid]) < W)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo > 0)
+    return breaks[lo - 1];
+  return L.Words > 0 ? 0 : breaks.front();
+}
+
 } // namespace
 
 std::string_view ExtractWord(std::string_view remaining) {
@@ -338,12 +400,25 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
       E.LineIrregular = true;
     }
     if (!word.empty()) {
+      const std::size_t part = WordPart(L, word, ampersand, scratch);
+      if (part == 0) { // the word starts the next line
+        L.LineDone = true;
+        break;
+      }
+      const bool broken = part < word.size();
+      word = word.substr(0, part);
       LayOutWord(L, word, ampersand, scratch);
       // A word the measuring pass kept, with its measured rectangle in the pen
       // rectangle, for the placement of right-to-left lines (bidi.h).
       if (noteWords && !L.LineDone) [[unlikely]]
         E.Placement.NoteWord(L.Consumed.size() - word.size(), word.size(), ampersand, L.PenRect.Right - L.PenRect.Left,
                              L.LineWidth, L.TrailingSpace);
+      if (!L.LineDone) {
+        ++L.Words;
+        // A word broken inside: its rest starts the next line.
+        if (broken)
+          L.LineDone = true;
+      }
     }
     Remaining.HashTagStep();
     if (L.LineDone)

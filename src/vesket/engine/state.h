@@ -151,6 +151,7 @@ struct TLine {
   bool StopLine = false;
   bool ItemSeen = false;
   int TrailingSpace = 0;
+  int Words = 0; // the words the line has kept so far
   // Offset of the first ">" in Remaining while a tag is handled, or npos.
   std::size_t TagEnd = std::string_view::npos;
 
