@@ -77,6 +77,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "אב <IMG src=\"idx:0\">גד הו",
                  200,
                  {{"אב", 53, 3}, {" ", 47, 3}, {"גד", 19, 3}, {" ", 13, 3}, {"הו", 1, 3}}},
+        //   אב 12.        ->  .12 אב: the full stop after a number at the end
+        //   of a right-to-left line stands at the line's left end, the number
+        //   keeps its own order
+        BidiCase{"FullStopAfterANumber", "אב 12.", 200, {{"אב", 25, 0}, {" ", 19, 0}, {"12", 7, 0}, {".", 1, 0}}},
+        //   خصم 50%       ->  %50 خصم: digits after an Arabic letter are
+        //   Arabic numbers, and the sign after them goes with the letters
+        BidiCase{"PercentAfterArabicDigits", "خصم 50%", 200, {{"خصم", 25, 0}, {" ", 19, 0}, {"50", 7, 0}, {"%", 1, 0}}},
+        //   see אב גד! here  ->  see גד אב! here: the "!" between a
+        //   right-to-left word and a left-to-right one takes the line's
+        //   direction: it stays right of the Hebrew, not between the words
+        BidiCase{"MarkAfterRightToLeftInLeftToRight",
+                 "see אב גד! here",
+                 200,
+                 {{"see", 1, 0},
+                  {" ", 19, 0},
+                  {"אב", 43, 0},
+                  {" ", 37, 0},
+                  {"גד", 25, 0},
+                  {"!", 55, 0},
+                  {" ", 61, 0},
+                  {"here", 67, 0}}},
         //   <B>אב</B> &amp; <I>cd</I>  ->  cd & אב (bold letters 7 wide; tags
         //   are no text, entities are what they show)
         BidiCase{"TagsAndEntities",
@@ -121,6 +142,23 @@ TEST_F(BidiAnchorTest, WordsAndUnderlinesFollowThePlacement) {
   for (const TTraceOp *op : Device.Trace.Texts()) {
     const bool inAnchor = op->Str == "cd" || op->Str == "אב" || (op->Str == " " && op->R.Left == 31);
     EXPECT_EQ((op->Style & fsUnderline) != 0, inAnchor) << op->Str << " at " << op->R.Left;
+  }
+}
+
+// A link whose last character stands apart from its word (the full stop of
+// "אב 12." at the line's left end) is hit there too, and its hit rectangle
+// spans every piece of it.
+TEST_F(EngineTest, PiecesOfAWordCutByLevelAreHit) {
+  TRenderOptions o;
+  o.ProbeOnly = true;
+  o.HitY = 5;
+  for (const int x : {3, 10, 30}) {
+    o.HitX = x;
+    const TRenderResult r = Run("אב <A href=\"n\">12.</A>", Rect(0, 0, 200, 100), o);
+    EXPECT_EQ(r.HitHref, x < 19 ? "n" : "") << "x " << x;
+    if (x < 19) {
+      EXPECT_EQ(r.HitRect, Rect(1, 0, 19, 13)) << "x " << x;
+    }
   }
 }
 
@@ -258,12 +296,15 @@ TEST(BidiScanTest, RightToLeftBytesAreFound) {
 }
 
 // Markup whose "<#" rewrite joins the bytes of Hebrew letters (it deletes
-// the ">" between them): the line is placed as the letters it shows.
-//   ab <#\xD7>\x90 <#\xD7>\x91 cd  ->  ab #א #ב cd  ->  ab #ב #א cd
+// the ">" between them): the line is placed as the letters it shows. The
+// first "#" stands between left-to-right text and a Hebrew letter and takes
+// the line's direction; the second, between two Hebrew letters, goes with
+// them and is drawn as part of the right-to-left run "#ב".
+//   ab <#\xD7>\x90 <#\xD7>\x91 cd  ->  ab #א #ב cd  ->  ab #ב# א cd
 TEST_F(EngineTest, RightToLeftLettersMadeByTheRewrite) {
   Run("ab <#\xD7>\x90 <#\xD7>\x91 cd", Rect(0, 0, 200, 100));
-  const std::vector<DrawnText> expected = {{"ab", 1, 0},         {" ", 13, 0}, {"#\xD7\x90", 37, 0}, {" ", 31, 0},
-                                           {"#\xD7\x91", 19, 0}, {" ", 49, 0}, {"cd", 55, 0}};
+  const std::vector<DrawnText> expected = {{"ab", 1, 0}, {" ", 13, 0},         {"#", 19, 0}, {"\xD7\x90", 43, 0},
+                                           {" ", 37, 0}, {"#\xD7\x91", 25, 0}, {" ", 49, 0}, {"cd", 55, 0}};
   EXPECT_EQ(Texts(), expected);
 }
 

@@ -118,6 +118,194 @@ TEST(ScriptsTest, WordsStandInTheOrderQtLaysThemOut) {
   }
 }
 
+// The device under the canvas, with each text run the engine hands it noted:
+// its text, where it starts and whether it runs right to left.
+class TRunRecorder : public TDevice {
+public:
+  struct TRun {
+    std::string Text;
+    int Left;
+    bool RightToLeft;
+  };
+  explicit TRunRecorder(TDevice &target) : FTarget(target) {}
+  std::vector<TRun> Runs;
+
+  TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
+  int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
+  void DrawText(const TTextRun &run) override {
+    Runs.push_back({std::string(run.Text), run.Cell.Left, run.RightToLeft});
+    FTarget.DrawText(run);
+  }
+  void FillRect(const TRect &r, TColor color) override { FTarget.FillRect(r, color); }
+  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
+    FTarget.Rectangle(r, pen, penWidth, brush);
+  }
+  void Line(TPoint from, TPoint to, TColor color, int width) override { FTarget.Line(from, to, color, width); }
+  void InvertFocusRect(const TRect &r) override { FTarget.InvertFocusRect(r); }
+  void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
+    FTarget.DrawPixmap(r, pixmap, source);
+  }
+  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
+    FTarget.DrawTiled(r, pixmap, tile, origin, source);
+  }
+  void SetClip(const std::optional<TRect> &r) override { FTarget.SetClip(r); }
+
+private:
+  TDevice &FTarget;
+};
+
+// A character as a right-to-left level shows it.
+QChar Mirrored(QChar c) {
+  const QString pairs = QStringLiteral("()[]{}<>");
+  const qsizetype i = pairs.indexOf(c);
+  return i < 0 ? c : pairs[i ^ 1];
+}
+
+// The characters of sentence as the engine shows them on one line, left to
+// right, blanks left out: its runs by where they start, each right-to-left
+// run reversed and mirrored.
+QString EngineCharacters(const std::string &sentence) {
+  QImage image(800, 60, QImage::Format_RGB32);
+  image.fill(White);
+  TQtDevice device(image);
+  TRunRecorder recorder(device);
+  TCanvas canvas(recorder);
+  canvas.Font().SetName(Face);
+  canvas.Font().SetSize(12);
+  Render(canvas, sentence, Rect(0, 0, 800, 60));
+  std::vector<TRunRecorder::TRun> runs = recorder.Runs;
+  std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.Left < b.Left; });
+  QString out;
+  for (const auto &run : runs) {
+    QString text = QString::fromStdString(run.Text).remove(QLatin1Char(' '));
+    if (run.RightToLeft) {
+      std::reverse(text.begin(), text.end());
+      for (QChar &c : text)
+        c = Mirrored(c);
+    }
+    out += text;
+  }
+  return out;
+}
+
+// The same for QTextLayout, its direction from the text: the characters by
+// where their glyphs stand, each in a right-to-left glyph run mirrored.
+QString QtCharacters(const std::string &sentence) {
+  const QString text = QString::fromStdString(sentence);
+  QFont font(QString::fromLatin1(Face));
+  font.setPixelSize(16);
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setTextDirection(Qt::LayoutDirectionAuto);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(10000);
+  layout.endLayout();
+  std::vector<std::pair<double, QChar>> placed;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char(' '))
+      continue;
+    double sum = 0;
+    int count = 0;
+    bool rightToLeft = false;
+    for (const QGlyphRun &run : layout.glyphRuns(i, 1)) {
+      for (const QPointF &at : run.positions()) {
+        sum += at.x();
+        ++count;
+      }
+      rightToLeft = run.isRightToLeft();
+    }
+    placed.emplace_back(count > 0 ? sum / count : 0, rightToLeft ? Mirrored(text[i]) : text[i]);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  QString out;
+  for (const auto &p : placed)
+    out += p.second;
+  return out;
+}
+
+// Punctuation, digits and signs stand where the bidirectional algorithm puts
+// each character, as in Qt's own layout; brackets face the words they hold.
+TEST(ScriptsTest, CharactersStandInTheOrderQtLaysThemOut) {
+  const std::string sentences[] = {
+      "עמוד 12 מתוך 30.",           // the full stop at the line's left end
+      "خصم 50% اليوم",              // %50: Arabic digits are followed by the sign on their left
+      "שלום world, עולם",           // the comma stays with "world"
+      "see שלום עולם יפה! here",    // "!" between the Hebrew and "here"
+      "שלום (עולם) [יפה]",          // brackets mirrored
+      "مرحبا (بالعالم)",            // and in Arabic
+      "מחיר 3.50 לקילו",            // a decimal number reads left to right
+      "abc مرحبا 2024 بالعالم def", // a number inside Arabic inside Latin
+      "(שלום) עולם! end",           // a bracketed word first
+      "قال: hello world وداعا",     // a colon after an Arabic word
+      "one, two (three) four.",     // Latin keeps its order
+  };
+  for (const std::string &sentence : sentences)
+    EXPECT_EQ(EngineCharacters(sentence).toStdString(), QtCharacters(sentence).toStdString()) << sentence;
+}
+
+// A run the engine marks right to left is drawn as QPainter::drawText draws
+// it under a right-to-left layout direction: reversed, brackets mirrored.
+TEST(ScriptsTest, RightToLeftRunsAreDrawnFromARightToLeftBase) {
+  // Runs of neutrals alone look otherwise from a left-to-right base.
+  const std::pair<const char *, bool> cases[] = {
+      {"(א)", false}, {"[יפה]!", false}, {"(بالعالم)", false}, {"(", true}, {"[!", true}};
+  for (const auto &[text, neutralsOnly] : cases) {
+    QImage drawn(120, 40, QImage::Format_RGB32), reference(120, 40, QImage::Format_RGB32);
+    drawn.fill(White);
+    reference.fill(White);
+    TFont font;
+    font.SetName(Face);
+    font.SetSize(12);
+    font.SetColor(clBlack);
+    QFont qfont;
+    int ascent = 0;
+    {
+      TQtDevice device(drawn);
+      TTextRun run;
+      run.Font = &font;
+      run.Text = text;
+      run.Cell = Rect(10, 5, 10 + device.TextWidth(font, text), 30);
+      run.RightToLeft = true;
+      device.DrawText(run);
+      qfont = device.QtFont(font);
+      ascent = device.Metrics(font).Ascent;
+    }
+    qfont.setStyleStrategy(QFont::PreferDefault); // Qt mirrors what it shapes
+    {
+      // Qt's own layout of the run as a right-to-left paragraph, from the
+      // same point.
+      QTextLayout layout(QString::fromUtf8(text), qfont);
+      QTextOption option;
+      option.setTextDirection(Qt::RightToLeft);
+      option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+      option.setWrapMode(QTextOption::NoWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      QTextLine line = layout.createLine();
+      line.setNumColumns(QString::fromUtf8(text).size());
+      layout.endLayout();
+      QPainter painter(&reference);
+      painter.setPen(Qt::black);
+      layout.draw(&painter, QPointF(10, 5 + ascent - line.ascent()));
+    }
+    EXPECT_TRUE(drawn == reference) << text;
+    QImage leftToRight(drawn.size(), QImage::Format_RGB32);
+    leftToRight.fill(White);
+    {
+      QPainter painter(&leftToRight);
+      painter.setFont(qfont);
+      painter.setPen(Qt::black);
+      painter.drawText(QPoint(10, 5 + ascent), QString::fromUtf8(text));
+    }
+    if (neutralsOnly) {
+      EXPECT_FALSE(drawn == leftToRight) << text << ": drawn left to right";
+    }
+  }
+}
+
 // A word drawn by the engine and by QPainter::drawText with the face at the
 // same pixel size, from the same baseline point.
 class ShapedWordTest : public ::testing::Test {

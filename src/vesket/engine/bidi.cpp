@@ -20,9 +20,9 @@ constexpr std::uint32_t ObjectReplacement = 0xFFFC; // a gap: a neutral, as an e
 
 int ClampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
-// Appends the code points of UTF-8 text; each byte of an invalid sequence
-// becomes U+FFFD.
-void AppendCodePoints(std::string_view text, std::vector<std::uint32_t> &out) {
+// Appends the code points of UTF-8 text, and where each starts in text to
+// starts; each byte of an invalid sequence becomes U+FFFD.
+void AppendCodePoints(std::string_view text, std::vector<std::uint32_t> &out, std::vector<std::size_t> &starts) {
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -35,6 +35,7 @@ void AppendCodePoints(std::string_view text, std::vector<std::uint32_t> &out) {
       cp = cp << 6 | (d & 0x3Fu);
     }
     out.push_back(ok ? cp : 0xFFFD);
+    starts.push_back(i);
     i += ok ? static_cast<std::size_t>(len) : 1;
   }
 }
@@ -98,74 +99,92 @@ bool MayLeadToRightToLeft(std::string_view text) {
   return false;
 }
 
-void TLinePlacement::NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end, int blank) {
-  FWords.push_back({rawStart, rawSize, entities, ClampInt(static_cast<long long>(end) - width), width, blank});
+void TLinePlacement::NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end, int blank,
+                              const TFont &font) {
+  FWords.push_back({rawStart, rawSize, entities, ClampInt(static_cast<long long>(end) - width), width, blank, font});
 }
 
-bool TLinePlacement::Place(std::string_view consumed, int lineWidth) {
+bool TLinePlacement::Place(std::string_view consumed, int lineWidth, TDevice &device) {
   FActive = false;
   FPieces.clear();
   FByView.clear();
+  FWordTexts.clear();
   if (FWords.empty() || !MayHoldRightToLeft(consumed))
     return false;
 
-  // The pieces in logical order, with the code points each one stands for.
+  // The line in logical order as segments: the glyphs of a word, its blank,
+  // or a gap; each with the code points it stands for (from CharFrom on) and
+  // where they start in the word's displayed text.
+  struct TSegment {
+    std::size_t Word; // TPiece::NoWord for a gap
+    bool Blank;
+    std::size_t CharFrom;
+    long long Logical, Width;
+  };
+  std::vector<TSegment> segments;
   FChars.clear();
-  FCharEnd.clear();
+  FCharByte.clear(); // here: the byte offset of each code point in its word's text
   long long cursor = 0;
-  auto add = [&](long long width) {
-    FPieces.push_back(TPiece{cursor, width, 0, 0});
-    FCharEnd.push_back(FChars.size());
+  auto add = [&](std::size_t word, bool blank, std::size_t charFrom, long long width) {
+    segments.push_back({word, blank, charFrom, cursor, width});
     cursor += width;
   };
   for (const TWord &w : FWords) {
     if (w.Offset < cursor || w.Width < 0 || w.RawStart > consumed.size() || w.RawSize > consumed.size() - w.RawStart)
       return false; // not laid out as measured words are: left as it is
     if (w.Offset > cursor) {
+      add(TPiece::NoWord, false, FChars.size(), w.Offset - cursor);
       FChars.push_back(ObjectReplacement);
-      add(w.Offset - cursor);
+      FCharByte.push_back(0);
     }
+    TWordText &text = FWordTexts.emplace_back();
+    const std::size_t index = FWordTexts.size() - 1;
     std::string_view display = consumed.substr(w.RawStart, w.RawSize);
     if (w.Entities) {
       FDecoded = DecodeEntities(display);
       display = FDecoded;
     }
+    text.Display.assign(display);
+    text.Offset = w.Offset;
     const bool blank = !display.empty() && display.back() == ' ';
     const std::string_view glyphs = blank ? display.substr(0, display.size() - 1) : display;
     if (glyphs.empty() || !blank) {
-      AppendCodePoints(display, FChars);
-      add(w.Width);
+      text.Glyphs = display.size();
+      add(index, false, FChars.size(), w.Width);
+      AppendCodePoints(display, FChars, FCharByte);
     } else {
+      text.Glyphs = glyphs.size();
       const long long b = std::clamp(w.Blank, 0, w.Width);
-      AppendCodePoints(glyphs, FChars);
-      add(w.Width - b);
+      add(index, false, FChars.size(), w.Width - b);
+      AppendCodePoints(glyphs, FChars, FCharByte);
+      add(index, true, FChars.size(), b);
       FChars.push_back(' ');
-      add(b);
+      FCharByte.push_back(glyphs.size());
     }
   }
   if (lineWidth > cursor) { // a picture or an indent after the last word
+    add(TPiece::NoWord, false, FChars.size(), lineWidth - cursor);
     FChars.push_back(ObjectReplacement);
-    add(lineWidth - cursor);
+    FCharByte.push_back(0);
   }
   // Blanks that end the line stay where they are, out of the line's extent.
+  auto charEnd = [&](std::size_t i) { return i + 1 < segments.size() ? segments[i + 1].CharFrom : FChars.size(); };
   auto blankOnly = [&](std::size_t i) {
-    const std::size_t from = i == 0 ? 0 : FCharEnd[i - 1];
-    for (std::size_t k = from; k < FCharEnd[i]; ++k)
+    for (std::size_t k = segments[i].CharFrom; k < charEnd(i); ++k)
       if (FChars[k] != ' ')
         return false;
     return true;
   };
-  while (!FPieces.empty() && blankOnly(FPieces.size() - 1)) {
-    FPieces.pop_back();
-    FCharEnd.pop_back();
+  while (!segments.empty() && blankOnly(segments.size() - 1)) {
+    FChars.resize(segments.back().CharFrom);
+    FCharByte.resize(segments.back().CharFrom);
+    segments.pop_back();
   }
-  if (FPieces.empty())
+  if (segments.empty())
     return false;
-  FChars.resize(FCharEnd.back());
-  FSpan = FPieces.back().Logical + FPieces.back().Width;
+  FSpan = segments.back().Logical + segments.back().Width;
 
-  // The levels of the characters, then of the pieces: the highest level of
-  // their characters, so that a word moves as a whole.
+  // The levels of the characters.
   const auto n = static_cast<FriBidiStrIndex>(FChars.size());
   std::vector<FriBidiCharType> types(FChars.size());
   std::vector<FriBidiBracketType> brackets(FChars.size());
@@ -175,17 +194,54 @@ bool TLinePlacement::Place(std::string_view consumed, int lineWidth) {
   FriBidiParType base = FRIBIDI_PAR_ON; // from the first strong character, else left to right
   if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0)
     return false;
+
+  // The pieces: a gap, a blank, or a run of a word's glyphs at one level.
   int highest = 0, lowestOdd = INT_MAX;
-  for (std::size_t i = 0; i < FPieces.size(); ++i) {
-    const std::size_t from = i == 0 ? 0 : FCharEnd[i - 1];
-    int level = FRIBIDI_DIR_TO_LEVEL(base);
-    if (from < FCharEnd[i])
-      level = *std::max_element(levels.begin() + static_cast<std::ptrdiff_t>(from),
-                                levels.begin() + static_cast<std::ptrdiff_t>(FCharEnd[i]));
-    FPieces[i].Level = level;
+  auto piece = [&](const TSegment &seg, long long logical, long long width, int level, std::size_t from,
+                   std::size_t size) {
+    FPieces.push_back(TPiece{logical, width, 0, level, seg.Word, from, size});
     highest = std::max(highest, level);
     if (level % 2 == 1)
       lowestOdd = std::min(lowestOdd, level);
+  };
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const TSegment &seg = segments[i];
+    const std::size_t from = seg.CharFrom, to = charEnd(i);
+    if (seg.Word != TPiece::NoWord && FWordTexts[seg.Word].PieceCount == 0)
+      FWordTexts[seg.Word].FirstPiece = FPieces.size();
+    if (from == to) { // a word of no characters
+      piece(seg, seg.Logical, seg.Width, FRIBIDI_DIR_TO_LEVEL(base), 0, 0);
+    } else if (seg.Word == TPiece::NoWord || seg.Blank) {
+      const std::size_t at = seg.Word == TPiece::NoWord ? 0 : FCharByte[from];
+      piece(seg, seg.Logical, seg.Width,
+            *std::max_element(levels.begin() + static_cast<std::ptrdiff_t>(from),
+                              levels.begin() + static_cast<std::ptrdiff_t>(to)),
+            at, seg.Word == TPiece::NoWord ? 0 : FWordTexts[seg.Word].Display.size() - at);
+    } else {
+      // Runs of one level; all but the last measured on their own, the last
+      // taking the rest of the word's width.
+      const TWordText &text = FWordTexts[seg.Word];
+      const std::size_t glyphEnd = text.Glyphs;
+      long long logical = seg.Logical;
+      const long long end = seg.Logical + seg.Width;
+      for (std::size_t k = from; k < to;) {
+        std::size_t j = k + 1;
+        while (j < to && levels[j] == levels[k])
+          ++j;
+        const std::size_t byteFrom = FCharByte[k], byteTo = j < to ? FCharByte[j] : glyphEnd;
+        long long width = end - logical;
+        if (j < to)
+          width = std::clamp<long long>(
+              device.TextWidth(FWords[seg.Word].Font,
+                               std::string_view(text.Display).substr(byteFrom, byteTo - byteFrom)),
+              0, end - logical);
+        piece(seg, logical, width, levels[k], byteFrom, byteTo - byteFrom);
+        logical += width;
+        k = j;
+      }
+    }
+    if (seg.Word != TPiece::NoWord)
+      FWordTexts[seg.Word].PieceCount = FPieces.size() - FWordTexts[seg.Word].FirstPiece;
   }
   if (highest == 0)
     return false;
@@ -303,8 +359,46 @@ void TPlacingDevice::DrawText(const TTextRun &run) {
     FTarget.DrawText(run);
     return;
   }
-  // A word and the blank after it are two pieces; each part is drawn where
-  // its piece stands.
+  // A noted word (or its glyphs without the blank) starting in it, drawn at
+  // its place or a few pixels off it (a shadow): each of its pieces is drawn
+  // where it stands, in its own direction.
+  const long long at = static_cast<long long>(run.Cell.Left) - FOrigin;
+  if (const TLinePlacement::TPiece *p = FPlacement.PieceAt(at); p && p->Word != TLinePlacement::TPiece::NoWord) {
+    const TLinePlacement::TWordText &word = FPlacement.Words()[p->Word];
+    const std::string_view display = word.Display;
+    const bool whole = run.Text == display;
+    if (whole || run.Text == display.substr(0, word.Glyphs)) {
+      const long long shift = at - word.Offset;
+      const auto &pieces = FPlacement.Pieces();
+      std::size_t placed = 0; // the bytes of the run that have a piece
+      long long glyphsWidth = 0;
+      for (std::size_t k = word.FirstPiece; k < word.FirstPiece + word.PieceCount; ++k) {
+        const TLinePlacement::TPiece &piece = pieces[k];
+        if (piece.From >= run.Text.size() || piece.Size == 0)
+          continue;
+        placed = std::max(placed, piece.From + piece.Size);
+        if (piece.From < word.Glyphs)
+          glyphsWidth += piece.Width;
+        const bool blank = piece.From >= word.Glyphs;
+        TTextRun part = run;
+        part.Text = run.Text.substr(piece.From, piece.Size);
+        part.Cell.Left = ClampInt(FOrigin + piece.Visual + shift);
+        part.Cell.Right = ClampInt(FOrigin + piece.Visual + shift + piece.Width);
+        part.RightToLeft = !blank && piece.Level % 2 == 1;
+        FTarget.DrawText(part);
+      }
+      if (placed < run.Text.size()) {
+        // The blank that ends the line stays where it is.
+        TTextRun rest = run;
+        rest.Text = run.Text.substr(placed);
+        rest.Cell.Left = ClampInt(run.Cell.Left + glyphsWidth);
+        FTarget.DrawText(rest);
+      }
+      return;
+    }
+  }
+  // Any other text: a word and the blank after it are two pieces; each part
+  // is drawn where its piece stands.
   std::size_t end = run.Text.size();
   while (end > 0 && run.Text[end - 1] == ' ')
     --end;

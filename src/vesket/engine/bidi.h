@@ -8,9 +8,16 @@
 //   markup  "ab אבג דה cd"           (logical order, measured left to right)
 //   screen  "ab הד גבא cd"           the run of right-to-left words mirrored
 // The line's base direction comes from its first strong character
-// (left-to-right when it has none); the levels are FriBidi's. A word moves as
-// a whole, at the highest level of its characters; the device draws the
-// characters inside a word in their own order.
+// (left-to-right when it has none); the levels are FriBidi's, character by
+// character. A word whose characters take more than one level is cut into
+// runs where the level changes, each measured on its own and placed as a
+// piece of its own, so that punctuation, digits and signs at a word's edge
+// stand where the algorithm puts them (the full stop of "מתוך 30." at the
+// line's left end, "%50" in Arabic). The widths of a word's runs add up to
+// the word's measured width (the last run takes what the others leave).
+// Each run is drawn as a text run of its own, marked right to left when its
+// level is odd: the device lays it out from a right-to-left base, mirroring
+// brackets ("(עולם)" keeps its brackets facing the word).
 //
 // Everything the drawing pass places follows through TPlacingDevice, which
 // moves the device operations of the line; a probe maps the probe point the
@@ -55,7 +62,24 @@ public:
     long long Width = 0;
     long long Visual = 0;
     int Level = 0;
+    // The word the piece is part of (NoWord for a gap), and the bytes of the
+    // word's displayed text it shows: a run of its characters, or its blank.
+    static constexpr std::size_t NoWord = static_cast<std::size_t>(-1);
+    std::size_t Word = NoWord;
+    std::size_t From = 0, Size = 0;
   };
+  // A noted word: its text as displayed (entities decoded) and where it
+  // stands on the measured line.
+  struct TWordText {
+    std::string Display;
+    std::size_t Glyphs = 0; // bytes before its trailing blank, if any
+    long long Offset = 0;
+    std::size_t FirstPiece = 0, PieceCount = 0;
+  };
+  // The words of the placed line, in order.
+  const std::vector<TWordText> &Words() const { return FWordTexts; }
+  // The piece of the measured line at x (from the line's left), or null.
+  const TPiece *PieceAt(long long x) const { return FActive && x >= 0 && x < FSpan ? Containing(x, false) : nullptr; }
 
   // Whether the lines of this call are placed at all: off for markup without
   // right-to-left text and when no line is drawn or probed, so that their
@@ -72,13 +96,15 @@ public:
   // [rawStart, rawStart + rawSize) of the line's consumed markup (entities
   // not yet decoded), its measured width, the line's width up to its end, and
   // the width of its trailing blank (0 without one).
+  // font is the word's font, in which its runs are measured.
   [[gnu::noinline]] void NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end,
-                                  int blank);
+                                  int blank, const TFont &font);
 
   // After the measuring pass: places the line's pieces when the line holds
   // right-to-left text. Returns whether the line's pieces move.
-  // lineWidth is the line's measured width.
-  bool Place(std::string_view consumed, int lineWidth);
+  // lineWidth is the line's measured width; device measures the runs of
+  // words cut where their level changes.
+  bool Place(std::string_view consumed, int lineWidth, TDevice &device);
   bool Active() const { return FActive; }
   const std::vector<TPiece> &Pieces() const { return FPieces; }
 
@@ -95,10 +121,12 @@ private:
     std::size_t RawStart, RawSize;
     bool Entities;
     int Offset, Width, Blank;
+    TFont Font;
   };
   const TPiece *Containing(long long x, bool visual) const;
 
   std::vector<TWord> FWords;
+  std::vector<TWordText> FWordTexts;
   std::vector<TPiece> FPieces;      // in logical order, contiguous from 0
   std::vector<std::size_t> FByView; // indexes of FPieces in visual order
   long long FSpan = 0;
@@ -106,7 +134,7 @@ private:
   bool FActive = false;
   // Reused buffers of the placement step.
   std::vector<std::uint32_t> FChars;
-  std::vector<std::size_t> FCharEnd;
+  std::vector<std::size_t> FCharByte;
   std::string FDecoded;
 };
 

@@ -192,7 +192,7 @@ bool RenderMarkupWith(bool ProbeShortcut, TLineHooks *Kept, TEveryAnchor *EveryA
       E.ListDepth = listDepth;
       E.SubActive = false;
       E.SupActive = false;
-      E.Placement.Place(Consumed, LineWidth);
+      E.Placement.Place(Consumed, LineWidth, Canvas.Device());
       const TPlacedLinePass placed(E, E.DrawRect.Left, HitX); // right-to-left text moves (bidi.h)
       RenderMarkupLine(E, LineMarkup, E.DrawRect, ProbeOnly, LineWidth, LineHeight, SubDrop, SupLift, ImageLift,
                        E.Alignment, placed.HitX(), HitY, LineHit, Consumed);

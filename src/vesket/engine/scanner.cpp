@@ -412,7 +412,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
       // rectangle, for the placement of right-to-left lines (bidi.h).
       if (noteWords && !L.LineDone) [[unlikely]]
         E.Placement.NoteWord(L.Consumed.size() - word.size(), word.size(), ampersand, L.PenRect.Right - L.PenRect.Left,
-                             L.LineWidth, L.TrailingSpace);
+                             L.LineWidth, L.TrailingSpace, L.Canvas.Font());
       if (!L.LineDone) {
         ++L.Words;
         // A word broken inside: its rest starts the next line.

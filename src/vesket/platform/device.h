@@ -31,6 +31,9 @@ struct TTextRun {
   TRect Cell;         // the text cell: Left/Top its top-left, as measured
   std::string_view Text;
   std::optional<TColor> Background; // opaque text background, unresolved colour
+  // The characters stand at a right-to-left level of the line they are part
+  // of: laid out from a right-to-left base direction, brackets mirrored.
+  bool RightToLeft = false;
 };
 
 class TDevice {

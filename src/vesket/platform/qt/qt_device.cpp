@@ -654,6 +654,14 @@ bool NeedsDirectDrawing(const QString &text) {
   return false;
 }
 
+// Mirrors the characters of a run drawn right to left in a face that does
+// not shape: Qt mirrors brackets only when it shapes the text.
+void MirrorForRightToLeft(QString &text) {
+  for (QChar &c : text)
+    if (!c.isSurrogate() && c.hasMirrored())
+      c = c.mirroredChar();
+}
+
 bool IsStrongRightToLeft(QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; }
 
 // Text that QPainter::drawText lays out right to left as one run, reversed:
@@ -739,11 +747,12 @@ void Shape(TWord &word, const QString &text, const QFont &font) {
 // baseline-left point: every run of glyphs, whichever face Qt takes them
 // from, each glyph at its shaped position (marks piled above or below a
 // letter stand where they are drawn).
-QRect DirectInk(const QString &text, const QFont &font) {
+QRect DirectInk(const QString &text, const QFont &font, Qt::LayoutDirection direction = Qt::LeftToRight) {
   QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
-  option.setTextDirection(Qt::LeftToRight);
+  option.setTextDirection(direction);
+  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
   layout.setTextOption(option);
   layout.beginLayout();
   QTextLine line = layout.createLine();
@@ -1042,16 +1051,20 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
 
 void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin, bool embolden) {
   DecodeInto(FText, run.Text);
+  // A run marked right to left is laid out as one right-to-left run.
+  const int flags = FRightToLeftRun ? Qt::TextForceRightToLeft : 0;
+  if (FRightToLeftRun && (font.styleStrategy() & QFont::PreferNoShaping))
+    MirrorForRightToLeft(FText);
   FPainter->setFont(font);
   FPainter->setPen(Color(run.Font->Color()));
-  FPainter->drawText(origin, FText);
+  FPainter->drawText(origin, FText, flags, 0);
   if (embolden) {
     // The glyphs once more, not their underline or strike-out.
     QFont glyphs = font;
     glyphs.setUnderline(false);
     glyphs.setStrikeOut(false);
     FPainter->setFont(glyphs);
-    FPainter->drawText(origin + QPoint(1, 0), FText);
+    FPainter->drawText(origin + QPoint(1, 0), FText, flags, 0);
   }
 }
 
@@ -1142,7 +1155,12 @@ QRect TQtDevice::RunInk(const TTextRun &run) {
       DecodeInto(FText, run.Text);
       LayOut(cache, e, word, FText, shaped ? e.Shaped : e.Font, shaped, false);
     }
-    if (word.Shape == TWord::Glyphs) {
+    if (run.RightToLeft) {
+      DecodeInto(FText, run.Text);
+      if (!shaped)
+        MirrorForRightToLeft(FText);
+      glyphs = DirectInk(FText, shaped ? e.Shaped : e.Font, Qt::RightToLeft);
+    } else if (word.Shape == TWord::Glyphs) {
       glyphs = word.Ink;
     } else {
       if (!word.DirectInkKnown) {
@@ -1183,6 +1201,18 @@ void TQtDevice::DrawText(const TTextRun &run) {
     return;
   const bool shaped = NeedsShaping(run.Text);
   const QFont &face = shaped ? e.Shaped : e.Font;
+
+  if (run.RightToLeft && !rotated && !run.Text.empty()) {
+    // Drawn by QPainter::drawText between right-to-left marks: every
+    // character at a right-to-left level, brackets mirrored.
+    Flush();
+    if (run.Background && w > 0)
+      p.fillRect(QRect(left, baseline - e.Cached.Ascent, w, h), Color(*run.Background));
+    FRightToLeftRun = true;
+    DrawDirect(run, face, QPoint(left, baseline), e.Embolden);
+    FRightToLeftRun = false;
+    return;
+  }
 
   if (rotated || !FShapedText || run.Text.size() > MaxCachedText || !PlainPainter()) {
     // Drawn relative to the baseline-left point; only a rotation needs the

@@ -74,7 +74,9 @@
 // from the face Qt's font merging (fontconfig) picks for it.
 //
 // Text. A run is drawn with its cell's top-left at Cell.Left/Top, so the
-// baseline lies at Cell.Top + ascent. An opaque background fills the cell
+// baseline lies at Cell.Top + ascent. A run marked RightToLeft is drawn by
+// QPainter::drawText as one right-to-left run (Qt::TextForceRightToLeft: its
+// neutrals right to left, brackets mirrored), never from the cache. An opaque background fills the cell
 // first. A run with an escapement is turned counter-clockwise about the
 // baseline-left point of its cell, background and glyphs together.
 //
@@ -198,6 +200,7 @@ private:
   std::unique_ptr<TPending> FPending;
   std::optional<TPendingFill> FFill;
   bool FShapedText = true;
+  bool FRightToLeftRun = false; // DrawDirect draws a run marked RightToLeft
   std::optional<QRect> FVisible;
   QString FText; // reused buffer for the UTF-16 form of a run
 };
