@@ -306,6 +306,44 @@ TEST(ScriptsTest, RightToLeftRunsAreDrawnFromARightToLeftBase) {
   }
 }
 
+// Right-aligned right-to-left lines stay inside the label: backgrounds,
+// underlines and bold reach no column past its right edge, whatever the
+// rounding of the words' widths; and every column a link's word is drawn on
+// finds the link.
+TEST(ScriptsTest, RightToLeftLinesStayWithinTheirMeasure) {
+  const std::string markup =
+      "<P align=\"right\"><FONT bgcolor=\"clRed\">שלום עולם</FONT> <B><U>יפה</U></B> "
+      "<A href=\"x\">מתוך</A> مرحبا<BR><A href=\"x\">מתוך</A> <FONT bgcolor=\"clLime\">30.</FONT></P>";
+  for (const char *face : {"DejaVu Sans", "Tahoma"}) {
+    for (int size = 7; size <= 16; ++size) {
+      QImage image(260, 80, QImage::Format_RGB32);
+      image.fill(White);
+      TQtDevice device(image);
+      TTraceDevice traced(device);
+      TCanvas canvas(traced);
+      canvas.Font().SetName(face);
+      canvas.Font().SetSize(size);
+      Render(canvas, markup, Rect(0, 0, 200, 80));
+      device.Flush();
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 200; x < image.width(); ++x)
+          ASSERT_EQ(image.pixel(x, y), White) << face << " " << size << ": ink at " << x << "," << y;
+      for (const TTraceOp *op : traced.Trace.Texts()) {
+        if (op->Str != "מתוך")
+          continue;
+        for (int x = op->R.Left; x < op->R.Right; ++x) {
+          TRenderOptions probe;
+          probe.ProbeOnly = true;
+          probe.HitX = x;
+          probe.HitY = (op->R.Top + op->R.Bottom) / 2;
+          EXPECT_EQ(Render(canvas, markup, Rect(0, 0, 200, 80), probe).HitHref, "x")
+              << face << " " << size << ": column " << x << " of " << op->R.Left << ".." << op->R.Right;
+        }
+      }
+    }
+  }
+}
+
 // A word drawn by the engine and by QPainter::drawText with the face at the
 // same pixel size, from the same baseline point.
 class ShapedWordTest : public ::testing::Test {
