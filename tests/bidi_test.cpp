@@ -309,3 +309,46 @@ TEST_F(EngineTest, RightToLeftLettersMadeByTheRewrite) {
 }
 
 } // namespace
+
+namespace {
+
+// Arabic letters on both sides of tags that change only the look join: each
+// piece is measured and drawn with a zero-width joiner on its joined side
+// (here 6 pixels a code point, the joiner included); the plain text has none.
+struct JoinCase {
+  const char *Name;
+  std::string Markup;
+  std::vector<DrawnText> Expected;
+  std::string Plain;
+};
+
+class ArabicJoinTest : public EngineTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(ArabicJoinTest, LettersJoinAcrossChangesOfLook) {
+  const JoinCase &c = GetParam();
+  const TRenderResult r = Run(c.Markup, Rect(0, 0, 200, 100));
+  EXPECT_EQ(Texts(), c.Expected);
+  EXPECT_EQ(r.PlainText, c.Plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ArabicJoinTest,
+    ::testing::Values(JoinCase{"ColourInsideAWord",
+                               "بب<FONT color=\"clRed\">بب</FONT>بب",
+                               {{"بب\u200D", 43, 0}, {"\u200Dبب\u200D", 19, 0}, {"\u200Dبب", 1, 0}},
+                               "بببببب"},
+                      // ر joins only the letter before it: nothing joins it on its left, so
+                      // "مر" is drawn as it is and "حب" joins the alif after it.
+                      JoinCase{"RightJoiningLetterBeforeTheTag",
+                               "مر<FONT color=\"clRed\">حب</FONT>ا",
+                               {{"مر", 31, 0}, {"حب\u200D", 13, 0}, {"\u200Dا", 1, 0}},
+                               "مرحبا"},
+                      // Bold letters are 7 pixels wide: each piece keeps its own font.
+                      JoinCase{"BoldInsideAWord", "ب<B>ب</B>", {{"ب\u200D", 15, 0}, {"\u200Dب", 1, 0}}, "بب"},
+                      JoinCase{"BlankBetween", "مر <B>حب</B>", {{"مر", 21, 0}, {" ", 15, 0}, {"حب", 1, 0}}, "مر حب"},
+                      JoinCase{"LineBreakTagBetween", "بب<BR>بب", {{"بب", 1, 0}, {"بب", 1, 13}}, "بب\rبب"},
+                      JoinCase{
+                          "LatinUntouched", "ab<B>cd</B>ef", {{"ab", 1, 0}, {"cd", 13, 0}, {"ef", 27, 0}}, "abcdef"}),
+    [](const ::testing::TestParamInfo<JoinCase> &info) { return std::string(info.param.Name); });
+
+} // namespace

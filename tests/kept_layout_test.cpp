@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     Markups, KeptLayoutTest,
     ::testing::Values(
         KeptCase{"AnchorAcrossLines", "one two <A href=\"a\">three four five six seven</A> eight nine ten", 60},
+        KeptCase{"ArabicJoinedAcrossLinks", "بب<A href=\"j\">بب</A>بب (مر<B>حب</B>ا) 30. <A href=\"k\">50%</A> بب", 50},
         KeptCase{"TextWithoutBlanks", "我们<A href=\"c\">今天去公园散步</A>，然后去图书馆看书。ab 日本語", 40},
         KeptCase{"AnchorOpenedLinesBeforeItsHit",
                  "<A href=\"long\">aa bb cc dd ee ff gg hh ii jj kk ll mm</A> after <A href=\"b\">x</A>", 40},

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -341,6 +342,42 @@ TEST(ScriptsTest, RightToLeftLinesStayWithinTheirMeasure) {
         }
       }
     }
+  }
+}
+
+// An Arabic word whose colour changes inside it stays joined: its pieces
+// take the width of the whole word shaped at once (each piece is rounded on
+// its own: a pixel either way), far from the width of the pieces shaped
+// apart; and every piece is drawn in its own colour.
+TEST(ScriptsTest, ArabicStaysJoinedAcrossColourChanges) {
+  for (const char *face : {"DejaVu Sans", "Tahoma"}) {
+    QImage image(300, 40, QImage::Format_RGB32);
+    image.fill(White);
+    TQtDevice device(image);
+    TTraceDevice traced(device);
+    TCanvas canvas(traced);
+    canvas.Font().SetName(face);
+    canvas.Font().SetSize(14);
+    canvas.Font().SetColor(clBlack);
+    Render(canvas, "مر<FONT color=\"clRed\">حب</FONT>ا", Rect(0, 0, 300, 40));
+    device.Flush();
+    int left = INT_MAX, right = INT_MIN;
+    for (const TTraceOp *op : traced.Trace.Texts()) {
+      left = std::min(left, op->R.Left);
+      right = std::max(right, op->R.Right);
+    }
+    // Widths as the device measures whole words (ShapedWordTest checks them
+    // against QFontMetrics).
+    const int whole = device.TextWidth(canvas.Font(), "مرحبا");
+    const int apart = device.TextWidth(canvas.Font(), "مر") + device.TextWidth(canvas.Font(), "حب") +
+                      device.TextWidth(canvas.Font(), "ا");
+    ASSERT_GT(apart - whole, 3) << face << ": the face does not join these letters";
+    EXPECT_LE(std::abs((right - left) - whole), 1) << face << ": " << right - left << " against " << whole;
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        red += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 80;
+    EXPECT_GT(red, 5) << face << ": the red piece is not drawn in red";
   }
 }
 

@@ -99,9 +99,110 @@ bool MayLeadToRightToLeft(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// Whether the markup tag at the start of tag (up to its ">") changes only
+// the look of the text after it.
+bool IsStyleTag(std::string_view tag) {
+  std::size_t i = 1;
+  if (i < tag.size() && tag[i] == '/')
+    ++i;
+  std::size_t j = i;
+  while (j < tag.size() && ((tag[j] >= 'A' && tag[j] <= 'Z') || (tag[j] >= 'a' && tag[j] <= 'z')))
+    ++j;
+  if (j == i || j >= tag.size() || (tag[j] != '>' && tag[j] != ' '))
+    return false;
+  std::string name(tag.substr(i, j - i));
+  for (char &c : name)
+    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (const char *style : {"A", "B", "I", "U", "S", "FONT", "SUB", "SUP", "SHAD", "BLINK"})
+    if (name == style)
+      return true;
+  return false;
+}
+
+// The code point of the UTF-8 sequence at text[i..), 0 when invalid.
+std::uint32_t CodePointAt(std::string_view text, std::size_t i) {
+  std::vector<std::uint32_t> one;
+  std::vector<std::size_t> starts;
+  const std::size_t end = std::min(text.size(), i + 4);
+  AppendCodePoints(text.substr(i, end - i), one, starts);
+  return one.empty() || one.front() == 0xFFFD ? 0 : one.front();
+}
+
+// The joining type of the letter before the end of text (its first
+// character that is no mark), past closing and opening style tags; or of the
+// letter at its start. U (joins nothing) where there is none.
+FriBidiJoiningType LetterBefore(std::string_view text) {
+  while (!text.empty()) {
+    if (text.back() == '>') {
+      const std::size_t lt = text.rfind('<');
+      if (lt == std::string_view::npos || !IsStyleTag(text.substr(lt)))
+        return FRIBIDI_JOINING_TYPE_U;
+      text = text.substr(0, lt);
+      continue;
+    }
+    std::size_t i = text.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+      --i;
+    const FriBidiJoiningType type = fribidi_get_joining_type(CodePointAt(text, i));
+    if (!FRIBIDI_IS_JOIN_SKIPPED(type))
+      return type;
+    text = text.substr(0, i);
+  }
+  return FRIBIDI_JOINING_TYPE_U;
+}
+
+FriBidiJoiningType LetterAfter(std::string_view text) {
+  while (!text.empty()) {
+    if (text.front() == '<') {
+      const std::size_t gt = text.find('>');
+      if (gt == std::string_view::npos || !IsStyleTag(text.substr(0, gt + 1)))
+        return FRIBIDI_JOINING_TYPE_U;
+      text.remove_prefix(gt + 1);
+      continue;
+    }
+    std::size_t n = 1;
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+      ++n;
+    const FriBidiJoiningType type = fribidi_get_joining_type(CodePointAt(text, 0));
+    if (!FRIBIDI_IS_JOIN_SKIPPED(type))
+      return type;
+    text.remove_prefix(n);
+  }
+  return FRIBIDI_JOINING_TYPE_U;
+}
+
+// Lead bytes of U+0700..U+08FF (Syriac to Arabic Extended) and U+0600..U+06FF.
+bool JoiningLead(unsigned char c, unsigned char next) {
+  return (c >= 0xD8 && c <= 0xDF) || (c == 0xE0 && next >= 0xA0 && next <= 0xA3);
+}
+
+} // namespace
+
+bool MayJoinAtStart(std::string_view word) {
+  return word.size() >= 2 && JoiningLead(static_cast<unsigned char>(word[0]), static_cast<unsigned char>(word[1]));
+}
+
+bool MayJoinAtEnd(std::string_view word) {
+  std::size_t i = word.size();
+  while (i > 0 && (static_cast<unsigned char>(word[i - 1]) & 0xC0) == 0x80)
+    --i;
+  // i - 1 is the lead byte of the last character.
+  return i > 0 && i < word.size() &&
+         JoiningLead(static_cast<unsigned char>(word[i - 1]), static_cast<unsigned char>(word[i]));
+}
+
+bool LettersJoinAcross(std::string_view before, std::string_view after) {
+  // A letter that joins the one after it, and a letter that joins the one
+  // before it.
+  return FRIBIDI_JOINS_LEFT(LetterBefore(before)) && FRIBIDI_JOINS_RIGHT(LetterAfter(after));
+}
+
 void TLinePlacement::NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end, int blank,
-                              const TFont &font) {
-  FWords.push_back({rawStart, rawSize, entities, ClampInt(static_cast<long long>(end) - width), width, blank, font});
+                              const TFont &font, bool joinBefore, bool joinAfter) {
+  FWords.push_back({rawStart, rawSize, entities, ClampInt(static_cast<long long>(end) - width), width, blank, font,
+                    joinBefore, joinAfter});
 }
 
 bool TLinePlacement::Place(std::string_view consumed, int lineWidth, TDevice &device) {
@@ -143,6 +244,13 @@ bool TLinePlacement::Place(std::string_view consumed, int lineWidth, TDevice &de
     if (w.Entities) {
       FDecoded = DecodeEntities(display);
       display = FDecoded;
+    }
+    if (w.JoinBefore || w.JoinAfter) { // drawn between joiners (LettersJoinAcross)
+      FJoined.assign(w.JoinBefore ? ZeroWidthJoiner : std::string_view());
+      FJoined.append(display);
+      if (w.JoinAfter)
+        FJoined.append(ZeroWidthJoiner);
+      display = FJoined;
     }
     text.Display.assign(display);
     text.Offset = w.Offset;

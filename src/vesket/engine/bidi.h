@@ -53,6 +53,30 @@ bool MayHoldRightToLeft(std::string_view text);
 // without one can hold a right-to-left character.
 bool MayLeadToRightToLeft(std::string_view text);
 
+// Arabic letters joined across a change of look inside a word. A word of the
+// markup ends at a tag as at a blank, so "مر<FONT color=red>حب</FONT>ا" is
+// three words, each of which would be shaped on its own into isolated and
+// final forms. Where a word of the markup and the one after it meet at tags
+// that change only the look of text (A, B, I, U, S, FONT, SUB, SUP, SHAD,
+// BLINK, opening or closing), the letter before joins the letter after, as
+// their joining types say (combining marks are passed over), both are drawn
+// and measured with a zero-width joiner on the joined side: each piece takes
+// the joined forms it has in the whole word, in its own font. Where the look
+// changes the metrics (bold), each piece keeps its own font's joined forms
+// and widths. Only the line's own markup is looked at: the drawing pass sees
+// no further.
+//
+// Whether the last letter of before (markup that ends at the meeting point)
+// joins the first letter of after (markup that starts there).
+bool LettersJoinAcross(std::string_view before, std::string_view after);
+// Whether a word may start or end with a letter that joins: cheap tests of
+// its first byte and of the lead byte of its last character (Arabic and its
+// supplements, Syriac, NKo, Mandaic).
+bool MayJoinAtStart(std::string_view word);
+bool MayJoinAtEnd(std::string_view word);
+// U+200D, the zero-width joiner, in UTF-8.
+inline constexpr std::string_view ZeroWidthJoiner = "\xE2\x80\x8D";
+
 class TLinePlacement {
 public:
   // One piece of the line, at Logical in the measured line and at Visual
@@ -96,9 +120,11 @@ public:
   // [rawStart, rawStart + rawSize) of the line's consumed markup (entities
   // not yet decoded), its measured width, the line's width up to its end, and
   // the width of its trailing blank (0 without one).
-  // font is the word's font, in which its runs are measured.
+  // font is the word's font, in which its runs are measured; joinBefore and
+  // joinAfter tell that it is drawn after or before a zero-width joiner
+  // (LettersJoinAcross).
   [[gnu::noinline]] void NoteWord(std::size_t rawStart, std::size_t rawSize, bool entities, int width, int end,
-                                  int blank, const TFont &font);
+                                  int blank, const TFont &font, bool joinBefore, bool joinAfter);
 
   // After the measuring pass: places the line's pieces when the line holds
   // right-to-left text. Returns whether the line's pieces move.
@@ -122,6 +148,7 @@ private:
     bool Entities;
     int Offset, Width, Blank;
     TFont Font;
+    bool JoinBefore, JoinAfter;
   };
   const TPiece *Containing(long long x, bool visual) const;
 
@@ -136,6 +163,7 @@ private:
   std::vector<std::uint32_t> FChars;
   std::vector<std::size_t> FCharByte;
   std::string FDecoded;
+  std::string FJoined;
 };
 
 // The device a line's drawing pass draws on while its pieces move: every

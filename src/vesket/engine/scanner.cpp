@@ -2,6 +2,7 @@
 // dispatch of tags by their first letter, and tag consumption.
 
 #include "vesket/engine/attributes.h"
+#include "vesket/engine/bidi.h"
 #include "vesket/engine/linebreak.h"
 #include "vesket/engine/state.h"
 #include "vesket/engine/tags.h"
@@ -162,6 +163,7 @@ void AppendDecoded(std::string_view word, std::string &out) {
 // blank in the canvas font as it was when last measured.
 struct TWordScratch {
   std::string Decoded;
+  std::string Joined; // a word between zero-width joiners
   std::vector<std::size_t> Breaks;
   bool SpaceKnown = false;
   std::uint64_t SpaceRevision = 0;
@@ -208,7 +210,23 @@ int SpaceWidth(TCanvas &C, TWordScratch &scratch) {
 void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch &scratch) {
   TEngine &E = L.E;
   TCanvas &C = L.Canvas;
-  const std::string_view display = Displayed(rawWord, ampersand, scratch);
+  std::string_view display = Displayed(rawWord, ampersand, scratch);
+  // Letters that join across the tags around the word (bidi.h) are measured
+  // and drawn with a zero-width joiner on that side; the plain text has none.
+  const std::string_view plain = display;
+  L.JoinBefore = L.JoinAfter = false;
+  if (MayJoinAtStart(rawWord) || MayJoinAtEnd(rawWord)) [[unlikely]] {
+    L.JoinBefore = MayJoinAtStart(rawWord) && LettersJoinAcross(L.Consumed, rawWord);
+    L.JoinAfter = rawWord.back() != ' ' && MayJoinAtEnd(rawWord) &&
+                  LettersJoinAcross(rawWord, L.Remaining.View().substr(rawWord.size()));
+    if (L.JoinBefore || L.JoinAfter) {
+      scratch.Joined.assign(L.JoinBefore ? ZeroWidthJoiner : std::string_view());
+      scratch.Joined.append(display);
+      if (L.JoinAfter)
+        scratch.Joined.append(ZeroWidthJoiner);
+      display = scratch.Joined;
+    }
+  }
 
   // Word metrics, in both modes.
   const int h = C.TextHeight(display);
@@ -275,7 +293,7 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
     L.TrailingSpace = rawWord.back() == ' ' ? SpaceWidth(C, scratch) : 0;
     L.Consumed.append(rawWord);
     if (E.MeasuringPass)
-      E.PlainText += display;
+      E.PlainText += plain;
     L.Remaining.Consume(rawWord.size()); // rawWord and display are not used past this point
   } else {
     L.LineDone = true;
@@ -412,7 +430,7 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
       // rectangle, for the placement of right-to-left lines (bidi.h).
       if (noteWords && !L.LineDone) [[unlikely]]
         E.Placement.NoteWord(L.Consumed.size() - word.size(), word.size(), ampersand, L.PenRect.Right - L.PenRect.Left,
-                             L.LineWidth, L.TrailingSpace, L.Canvas.Font());
+                             L.LineWidth, L.TrailingSpace, L.Canvas.Font(), L.JoinBefore, L.JoinAfter);
       if (!L.LineDone) {
         ++L.Words;
         // A word broken inside: its rest starts the next line.

@@ -152,6 +152,8 @@ struct TLine {
   bool ItemSeen = false;
   int TrailingSpace = 0;
   int Words = 0; // the words the line has kept so far
+  // The last word laid out is drawn after or before a zero-width joiner (bidi.h).
+  bool JoinBefore = false, JoinAfter = false;
   // Offset of the first ">" in Remaining while a tag is handled, or npos.
   std::size_t TagEnd = std::string_view::npos;
 

@@ -654,6 +654,59 @@ bool NeedsDirectDrawing(const QString &text) {
   return false;
 }
 
+// A piece of a word that the engine hands over between zero-width joiners:
+// Arabic letters joined across a change of look (engine/bidi.h). A face
+// without the joiner (fonts-wine's Tahoma) would take it from another face,
+// and Qt shapes no joining across faces; so each joiner stands in for the
+// letter beh (U+0628), which joins on both sides and which every face with
+// Arabic has, and the piece is its own characters' glyphs within that text.
+bool HasEdgeJoiner(std::string_view text) {
+  constexpr std::string_view Joiner = "\xE2\x80\x8D";
+  return text.size() > Joiner.size() && (text.substr(0, 3) == Joiner || text.substr(text.size() - 3) == Joiner);
+}
+
+struct TJoinedPiece {
+  QList<QGlyphRun> Runs; // positioned from the layout's top-left
+  qreal Left = 0, Width = 0, Ascent = 0;
+};
+
+TJoinedPiece LayOutJoined(const QString &text, const QFont &font) {
+  constexpr char16_t Joiner = 0x200D, Beh = 0x0628;
+  QString context = text;
+  int from = 0, length = static_cast<int>(context.size());
+  if (length > 0 && context.front() == QChar(Joiner)) {
+    context[0] = QChar(Beh);
+    from = 1;
+    --length;
+  }
+  if (length > 0 && context.back() == QChar(Joiner)) {
+    context[context.size() - 1] = QChar(Beh);
+    --length;
+  }
+  TJoinedPiece piece;
+  QTextLayout layout(context, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return piece;
+  }
+  line.setLineWidth(1e6);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  const qreal a = line.cursorToX(from), b = line.cursorToX(from + length);
+  piece.Left = std::min(a, b);
+  piece.Width = std::abs(b - a);
+  piece.Ascent = line.ascent();
+  piece.Runs = layout.glyphRuns(from, length);
+  return piece;
+}
+
 // Mirrors the characters of a run drawn right to left in a face that does
 // not shape: Qt mirrors brackets only when it shapes the text.
 void MirrorForRightToLeft(QString &text) {
@@ -1043,6 +1096,8 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
     // less than measuring it, and gives its width.
     if (word.Shape == TWord::Unshaped && !shaped)
       LayOut(cache, e, word, FText, e.Font, false, true);
+    if (word.Width < 0 && shaped && HasEdgeJoiner(text))
+      word.Width = static_cast<int>(std::lround(LayOutJoined(FText, e.Shaped).Width));
     if (word.Width < 0)
       word.Width = metrics.horizontalAdvance(FText);
   }
@@ -1051,6 +1106,22 @@ int TQtDevice::TextWidth(const TFont &font, std::string_view text) {
 
 void TQtDevice::DrawDirect(const TTextRun &run, const QFont &font, QPoint origin, bool embolden) {
   DecodeInto(FText, run.Text);
+  if (!(font.styleStrategy() & QFont::PreferNoShaping) && HasEdgeJoiner(run.Text)) {
+    // Its glyphs as laid out among the letters it joins.
+    const TJoinedPiece piece = LayOutJoined(FText, font);
+    FPainter->setPen(Color(run.Font->Color()));
+    const QPointF at(origin.x() - piece.Left, origin.y() - piece.Ascent);
+    for (const QGlyphRun &glyphs : piece.Runs) {
+      FPainter->drawGlyphRun(at, glyphs);
+      if (embolden) {
+        QGlyphRun plain = glyphs;
+        plain.setUnderline(false);
+        plain.setStrikeOut(false);
+        FPainter->drawGlyphRun(at + QPointF(1, 0), plain);
+      }
+    }
+    return;
+  }
   // A run marked right to left is laid out as one right-to-left run.
   const int flags = FRightToLeftRun ? Qt::TextForceRightToLeft : 0;
   if (FRightToLeftRun && (font.styleStrategy() & QFont::PreferNoShaping))
@@ -1155,7 +1226,20 @@ QRect TQtDevice::RunInk(const TTextRun &run) {
       DecodeInto(FText, run.Text);
       LayOut(cache, e, word, FText, shaped ? e.Shaped : e.Font, shaped, false);
     }
-    if (run.RightToLeft) {
+    if (shaped && HasEdgeJoiner(run.Text)) {
+      DecodeInto(FText, run.Text);
+      const TJoinedPiece piece = LayOutJoined(FText, e.Shaped);
+      QRectF reach;
+      for (const QGlyphRun &glyphs : piece.Runs) {
+        const QRawFont face = glyphs.rawFont();
+        const QList<QPointF> positions = glyphs.positions();
+        const QList<quint32> indexes = glyphs.glyphIndexes();
+        for (qsizetype i = 0; i < positions.size() && i < indexes.size(); ++i)
+          reach |=
+              face.boundingRect(indexes[i]).translated(positions[i].x() - piece.Left, positions[i].y() - piece.Ascent);
+      }
+      glyphs = reach.isEmpty() ? QRect() : reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+    } else if (run.RightToLeft) {
       DecodeInto(FText, run.Text);
       if (!shaped)
         MirrorForRightToLeft(FText);
