@@ -9,6 +9,7 @@
 #include "vesket/platform/qt/qt_device.h"
 #include "vesket/platform/trace.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QImage>
@@ -436,6 +437,21 @@ TEST_F(ShapedWordTest, DevanagariAndPointedHebrewAreShapedToo) {
   Compare("नमस्ते", Face); // from a fallback face: DejaVu Sans has no Devanagari
   Compare("दुनिया", Face);
   Compare("שָׁלוֹם", Face);
+}
+
+// Emoji sequences (a family joined by U+200D, a skin tone, a flag) are one
+// glyph of the colour emoji face each, drawn in colour as drawText draws them.
+TEST_F(ShapedWordTest, EmojiSequencesAreShapedAsOneGlyph) {
+  if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+    GTEST_SKIP() << "no colour emoji face is installed (fonts-noto-color-emoji)";
+  for (const char *word : {"👨‍👩‍👧", "👍🏽", "🇫🇷"})
+    Compare(word, Face);
+  QImage image(8, 8, QImage::Format_RGB32);
+  TQtDevice device(image);
+  TFont font;
+  font.SetName(Face);
+  font.SetSize(14);
+  EXPECT_EQ(device.TextWidth(font, "👨‍👩‍👧"), device.TextWidth(font, "👨")) << "the family is not one glyph";
 }
 
 // Joined letters take another width than the same letters unjoined: shaped

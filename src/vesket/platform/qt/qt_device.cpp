@@ -222,7 +222,8 @@ struct TDecoration {
 // Whether text holds characters that are drawn wrong unless shaped as a
 // whole: the Arabic, Syriac, Thaana, NKo, Samaritan and Mandaic blocks, the
 // scripts of India and South-East Asia, Tibetan, Myanmar, Khmer, Mongolian
-// and their neighbours, and the marks (points, cantillation) of Hebrew.
+// and their neighbours, the marks (points, cantillation) of Hebrew, and
+// emoji sequences.
 // Latin, Greek, Cyrillic, Hebrew letters alone, CJK and the rest are laid out
 // one character after the other. Decided on the UTF-8 bytes, so a cached word
 // is found without decoding it.
@@ -245,6 +246,17 @@ bool NeedsShaping(std::string_view text) {
     if (c == 0xE1 && (c1 <= 0x83 || (c1 >= 0x9C && c1 <= 0xB3))) // Myanmar; Tagalog to Sundanese
       return true;
     if (c == 0xEA && c1 >= 0xA0 && c1 <= 0xAF) // U+A800..U+ABFF: Syloti Nagri to Meetei Mayek
+      return true;
+    // What makes emoji into sequences, ligatures of a colour emoji face: the
+    // joiner U+200D (families), skin tones U+1F3FB..U+1F3FF, regional
+    // indicators U+1F1E6..U+1F1FF (flags), the keycap U+20E3, the emoji
+    // presentation selector U+FE0F and tags U+E0020..U+E007F. A lone emoji
+    // is laid out as any other character.
+    const unsigned char c2 = i + 2 < n ? p[i + 2] : 0, c3 = i + 3 < n ? p[i + 3] : 0;
+    if ((c == 0xE2 && c1 == 0x80 && c2 == 0x8D) || (c == 0xE2 && c1 == 0x83 && c2 == 0xA3) ||
+        (c == 0xEF && c1 == 0xB8 && c2 == 0x8F) || (c == 0xF3 && c1 == 0xA0 && c2 == 0x80 && c3 >= 0xA0) ||
+        (c == 0xF3 && c1 == 0xA0 && c2 == 0x81 && c3 <= 0xBF) ||
+        (c == 0xF0 && c1 == 0x9F && c2 == 0x8F && c3 >= 0xBB) || (c == 0xF0 && c1 == 0x9F && c2 == 0x87 && c3 >= 0xA6))
       return true;
   }
   return false;
