@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineBreakCase> &info) { return std::string(info.param.Name); });
 
 // A long paragraph without a blank is broken line after line, every
-// character drawn once; a word past 16 KB overflows whole, as a word of any
+// character drawn once; a word past 64 KB overflows whole, as a word of any
 // script does.
 TEST_F(EngineTest, LongTextWithoutBlanksBreaksIntoLines) {
   std::string text;
@@ -78,7 +78,8 @@ TEST_F(EngineTest, LongTextWithoutBlanksBreaksIntoLines) {
   EXPECT_EQ(Texts().size(), 1000u);
   EXPECT_EQ(Texts().back().Y, 999 * 13);
 
-  text += text;
+  while (text.size() <= 65536)
+    text += text;
   Run(text, Rect(0, 0, 32, 1 << 20));
   ASSERT_EQ(Texts().size(), 1u);
   EXPECT_EQ(Texts().front().Text, text);

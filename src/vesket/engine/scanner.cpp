@@ -304,7 +304,7 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
 // Words longer than this are never broken inside: every line the rest of a
 // word starts costs a scan of the rest, so breaking a word of n bytes costs
 // n times its lines.
-constexpr std::size_t MaxBrokenWord = 16384;
+constexpr std::size_t MaxBrokenWord = 65536;
 
 // How much of a word the measuring pass lays out. All of it, unless it does
 // not fit on the line where the blank rule would still keep it there (it is
