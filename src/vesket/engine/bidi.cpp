@@ -123,20 +123,35 @@ bool IsStyleTag(std::string_view tag) {
 
 // The code point of the UTF-8 sequence at text[i..), 0 when invalid.
 std::uint32_t CodePointAt(std::string_view text, std::size_t i) {
-  std::vector<std::uint32_t> one;
-  std::vector<std::size_t> starts;
-  const std::size_t end = std::min(text.size(), i + 4);
-  AppendCodePoints(text.substr(i, end - i), one, starts);
-  return one.empty() || one.front() == 0xFFFD ? 0 : one.front();
+  const auto c = static_cast<unsigned char>(text[i]);
+  const std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || i + len > text.size())
+    return 0;
+  std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto d = static_cast<unsigned char>(text[i + k]);
+    if ((d & 0xC0) != 0x80)
+      return 0;
+    cp = cp << 6 | (d & 0x3Fu);
+  }
+  return cp;
 }
+
+// How many tags and marks the search for a letter passes at most: markup of
+// nothing but marks and tags would otherwise be searched through again for
+// every word of it.
+constexpr int JoinSearchSteps = 32;
 
 // The joining type of the letter before the end of text (its first
 // character that is no mark), past closing and opening style tags; or of the
 // letter at its start. U (joins nothing) where there is none.
 FriBidiJoiningType LetterBefore(std::string_view text) {
-  while (!text.empty()) {
+  for (int step = 0; step < JoinSearchSteps && !text.empty(); ++step) {
     if (text.back() == '>') {
-      const std::size_t lt = text.rfind('<');
+      // A tag is short: a "<" far back is no tag's.
+      const std::size_t from = text.size() > 256 ? text.size() - 256 : 0;
+      std::size_t lt = text.substr(from).rfind('<');
+      lt = lt == std::string_view::npos ? lt : from + lt;
       if (lt == std::string_view::npos || !IsStyleTag(text.substr(lt)))
         return FRIBIDI_JOINING_TYPE_U;
       text = text.substr(0, lt);
@@ -154,9 +169,9 @@ FriBidiJoiningType LetterBefore(std::string_view text) {
 }
 
 FriBidiJoiningType LetterAfter(std::string_view text) {
-  while (!text.empty()) {
+  for (int step = 0; step < JoinSearchSteps && !text.empty(); ++step) {
     if (text.front() == '<') {
-      const std::size_t gt = text.find('>');
+      const std::size_t gt = text.substr(0, 256).find('>');
       if (gt == std::string_view::npos || !IsStyleTag(text.substr(0, gt + 1)))
         return FRIBIDI_JOINING_TYPE_U;
       text.remove_prefix(gt + 1);
