@@ -145,6 +145,21 @@ TEST_F(BidiAnchorTest, WordsAndUnderlinesFollowThePlacement) {
   }
 }
 
+// A link's word in a right-to-left line is hit on its own columns and on the
+// column just left of it, where it ends, as a left-to-right link's word is
+// hit on the column just right of it.
+//   אב <A>גד</A> הו  ->  הו 1..13, blank 13..19, גד 19..31, blank, אב
+TEST_F(EngineTest, ARightToLeftLinkIsHitNextToItsEnd) {
+  TRenderOptions o;
+  o.ProbeOnly = true;
+  o.HitY = 5;
+  for (int x = 0; x < 55; ++x) {
+    o.HitX = x;
+    const TRenderResult r = Run("אב <A href=\"n\">גד</A> הו", Rect(0, 0, 200, 100), o);
+    EXPECT_EQ(r.HitHref, x >= 18 && x <= 30 ? "n" : "") << "x " << x;
+  }
+}
+
 // A link whose last character stands apart from its word (the full stop of
 // "אב 12." at the line's left end) is hit there too, and its hit rectangle
 // spans every piece of it.

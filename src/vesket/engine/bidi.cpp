@@ -425,7 +425,12 @@ long long TLinePlacement::ToLogical(long long x) const {
   if (!FActive || x < 0 || x >= FSpan)
     return x;
   const TPiece *p = Containing(x, true);
-  return p ? p->Logical + (x - p->Visual) : x;
+  if (!p)
+    return x;
+  // A right-to-left piece runs from its right: its logical end, where a hit
+  // test also takes the point just past a word, lies at its left edge, next
+  // to the word as on a left-to-right line.
+  return p->Level % 2 == 1 ? p->Logical + (p->Visual + p->Width - 1 - x) : p->Logical + (x - p->Visual);
 }
 
 void TLinePlacement::ToVisual(long long from, long long to, std::vector<std::pair<long long, long long>> &out) const {

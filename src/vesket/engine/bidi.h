@@ -136,6 +136,8 @@ public:
 
   // Where a point of the measured line appears, and the other way round;
   // offsets from the line's left. Points outside the placed pieces stay.
+  // ToLogical runs through a right-to-left piece from its right, so that the
+  // logical end of a word lies at its left edge.
   long long ToVisual(long long x) const;
   long long ToLogical(long long x) const;
   // Where the span [from, to) of the measured line appears: the visual spans,
