@@ -51,6 +51,7 @@ public:
   void DrawPixmap(const TRect &, const TPixmap &, std::string_view) override {}
   void DrawTiled(const TRect &, const TPixmap &, TSize, TPoint, std::string_view) override {}
   void SetClip(const std::optional<TRect> &) override {}
+  bool MayShow(const TRect &) override { return false; } // nothing is shown
 
   std::vector<TRect> Frames;
   std::vector<TRun> Runs;

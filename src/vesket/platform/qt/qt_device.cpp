@@ -1380,6 +1380,21 @@ void TQtDevice::InvertFocusRect(const TRect &r) {
   FPainter->restore();
 }
 
+bool TQtDevice::MayShow(const TRect &r) {
+  if (!FPainter || !FPainter->isActive() || !FPainter->device())
+    return true;
+  const QTransform &t = FPainter->worldTransform();
+  if (t.type() > QTransform::TxTranslate)
+    return true; // rotated or scaled: not worth the arithmetic, say yes
+  const QRect target = t.mapRect(ToQRect(r));
+  QRect area(0, 0, FPainter->device()->width(), FPainter->device()->height());
+  if (FVisible)
+    area &= *FVisible;
+  if (FPainter->hasClipping())
+    area &= t.mapRect(FPainter->clipBoundingRect()).toAlignedRect();
+  return area.intersects(target);
+}
+
 void TQtDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view) {
   Flush();
   const QRect q = ToQRect(r);
