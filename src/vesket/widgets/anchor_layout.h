@@ -1,9 +1,9 @@
 #pragma once
 // The anchors of a TVesket as its painting lays them out, for keyboard access
 // and assistive technology. Nothing here reads the markup: every anchor is
-// found by laying the label's text out through the engine, once to count the
-// anchors and once for each anchor wanted with it as the focused one, on a canvas
-// that draws nothing and records what the engine would draw. The focus frame's
+// found by laying the label's text out through the engine on a canvas that
+// draws nothing and records what the engine would draw: every anchor in one
+// layout (LayOutEveryAnchor), or one anchor as the focused one. The focus frame's
 // rectangles are the anchor's segments (one for each line it covers); the
 // engine's focused href is its href; the words drawn inside the segments are
 // its text.
