@@ -252,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(Families, RepaintTest, ::testing::ValuesIn(Cases),
 TEST(RepaintRandom, IncrementalRepaintsMatchFullRepaints) {
   std::mt19937 random(1217);
   std::vector<std::vector<std::uint8_t>> inputs;
-  for (int round = 0; round < 40; ++round) {
+  // 40 rounds in the suite; VESKET_REPAINT_ROUNDS asks for more by hand.
+  const int rounds =
+      qEnvironmentVariableIsSet("VESKET_REPAINT_ROUNDS") ? qEnvironmentVariableIntValue("VESKET_REPAINT_ROUNDS") : 40;
+  for (int round = 0; round < rounds; ++round) {
     std::vector<std::uint8_t> bytes(200);
     for (auto &b : bytes)
       b = static_cast<std::uint8_t>(random());
