@@ -84,6 +84,10 @@ public:
     QApplication::setActiveWindow(&Window);
     (void)QTest::qWaitForWindowExposed(&Window);
     Settle();
+    // Painted once more before any event: Qt blends a few glyphs (a large
+    // synthetic bold, for one) a level apart the first time it draws them, so
+    // the first paint is not what any later full repaint shows.
+    Window.repaint();
   }
 
   QString Markup() const { return QString::fromStdString(FMarkup); }

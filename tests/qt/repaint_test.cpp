@@ -167,6 +167,16 @@ const RepaintCase Cases[] = {
      clNone,
      2,
      {"tick", "tick", "tick"}},
+    // Qt draws the underline of a fallback face (Devanagari here) where
+    // that face puts it, below the font's cell.
+    {"BlinkingUnderlineOfAFallbackFace",
+     "one<BR><U><BLINK>\u0915\u094D\u0937</BLINK></U> two",
+     200,
+     false,
+     clNone,
+     clNone,
+     2,
+     {"tick", "tick", "tick"}},
     {"ALinkBrokenOverLines",
      "<A href=\"x\">one two three four five six seven</A>",
      150,
@@ -275,6 +285,9 @@ TEST(RepaintRandom, IncrementalRepaintsMatchFullRepaints) {
     if (fault) {
       shown.save(QDir::temp().filePath(QString("repaint-random-%1-shown.png").arg(i)));
       full.save(QDir::temp().filePath(QString("repaint-random-%1-full.png").arg(i)));
+      QFile input(QDir::temp().filePath(QString("repaint-random-%1.input").arg(i)));
+      if (input.open(QIODevice::WriteOnly))
+        input.write(reinterpret_cast<const char *>(inputs[i].data()), static_cast<qsizetype>(inputs[i].size()));
     }
   }
 }

@@ -765,6 +765,16 @@ QRect DirectInk(const QString &text, const QFont &font) {
       if (!bounds.isEmpty())
         ink |= bounds.translated(positions[i].x(), positions[i].y() - baseline);
     }
+    // Each run's underline and strike-out are drawn where its own face puts
+    // them: a fallback face's underline may lie below the font's cell.
+    if ((font.underline() || font.strikeOut()) && !positions.isEmpty()) {
+      const QRectF span = run.boundingRect();
+      const qreal thickness = std::max<qreal>(1, face.lineThickness());
+      const qreal y = font.underline() ? face.underlinePosition() : -face.ascent() / 3;
+      ink |= QRectF(span.left(), y - thickness, span.width(), 3 * thickness);
+      if (font.strikeOut())
+        ink |= QRectF(span.left(), -face.ascent() / 2 - thickness, span.width(), face.ascent() / 2 + 2 * thickness);
+    }
   }
   // Smoothing may touch a pixel beyond the outline.
   return ink.isEmpty() ? QRect() : ink.toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -1142,8 +1152,16 @@ QRect TQtDevice::RunInk(const TTextRun &run) {
       DecodeInto(FText, run.Text);
       LayOut(cache, e, word, FText, shaped ? e.Shaped : e.Font, shaped, false);
     }
-    if (word.Shape == TWord::Glyphs) {
+    // A decorated word that DrawText hands to QPainter::drawText (shaped, or
+    // without usable decoration rows) has its lines where each face puts them.
+    const bool decorated = (run.Font->Style() & (fsUnderline | fsStrikeOut)) != 0;
+    if (decorated && !e.Decoration.Known)
+      LearnDecoration(e);
+    if (word.Shape == TWord::Glyphs && !(decorated && (!e.Decoration.Usable || shaped))) {
       glyphs = word.Ink;
+      if (decorated) // the rows the device draws the decoration in
+        for (const auto &[top, bottom] : e.Decoration.Rows)
+          glyphs |= QRect(0, top, static_cast<int>(std::ceil(word.Advance)) + 1, bottom - top);
     } else {
       if (!word.DirectInkKnown) {
         DecodeInto(FText, run.Text);
