@@ -1,0 +1,288 @@
+// Selecting a label's text as a QLabel's is selected: dragging across lines
+// and links, a double click on a word, Shift+click, the keyboard, the
+// highlight in the palette's colours, copying the selection as text and
+// HTML, the selection API and its signal, and what a screen reader reads of
+// the selection, the characters' places and the lines. Real events go
+// through QTest on the window under the offscreen platform.
+
+#include "vesket/widgets/vesket_widget.h"
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vesket;
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 5; ++i)
+    QApplication::processEvents();
+}
+
+// A label of two lines, the first with a link in it, in Tahoma at 16 pixels.
+class SelectionTest : public ::testing::Test {
+protected:
+  QWidget Window;
+  VesketWidget *Label = nullptr;
+  QFont Font{"Tahoma"};
+  std::vector<QString> Activated;
+
+  void SetUp() override {
+    Font.setPixelSize(16);
+    Window.resize(420, 120);
+    Label = new VesketWidget(&Window);
+    Label->setGeometry(10, 10, 400, 100);
+    Label->setFont(Font);
+    Label->setText(R"(alpha beta <A href="x">gamma delta</A> epsilon<BR>zeta eta theta)");
+    Label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                   Qt::LinksAccessibleByMouse);
+    QObject::connect(Label, &VesketWidget::linkActivated, [this](const QString &l) { Activated.push_back(l); });
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    Settle();
+  }
+
+  int LineHeight() const { return QFontMetrics(Font).height(); }
+  // The edge after prefix on a line (0 or 1): the engine starts lines one
+  // pixel in.
+  QPoint Edge(const QString &prefix, int line = 0) const {
+    return {1 + QFontMetrics(Font).horizontalAdvance(prefix), line * LineHeight() + LineHeight() / 2};
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::mousePress(Label, Qt::LeftButton, modifiers, from);
+    const QPoint middle = (from + to) / 2;
+    for (QPoint p : {middle, to}) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(Label->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                       modifiers);
+      QApplication::sendEvent(Label, &move);
+    }
+    QTest::mouseRelease(Label, Qt::LeftButton, modifiers, to);
+    Settle();
+  }
+};
+
+TEST_F(SelectionTest, ADragSelectsAcrossTheLinkAndTheLineAndCopiesIt) {
+  QSignalSpy changed(Label, &VesketWidget::selectionChanged);
+  EXPECT_EQ(Label->focusPolicy(), Qt::StrongFocus);
+  Drag(Edge("alpha b"), Edge("zeta e", 1));
+  EXPECT_EQ(Label->selectedText(), "eta gamma delta epsilon\nzeta e");
+  EXPECT_TRUE(Label->hasSelectedText());
+  EXPECT_EQ(Label->selectionStart(), 7);
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_TRUE(Activated.empty()); // the drag crossed the link without activating it
+  EXPECT_TRUE(Label->hasFocus());
+
+  // Ctrl+C: the selection as text, and as HTML with its link.
+  QApplication::clipboard()->clear();
+  QTest::keyClick(Label, Qt::Key_C, Qt::ControlModifier);
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), "eta gamma delta epsilon\nzeta e");
+  EXPECT_TRUE(data->hasHtml());
+  EXPECT_NE(data->html().indexOf(R"(<a href="x">)"), -1) << data->html().toStdString();
+  EXPECT_NE(data->html().indexOf("gamma"), -1);
+  EXPECT_NE(data->html().indexOf("<br>"), -1);
+  EXPECT_EQ(data->html().indexOf("alpha"), -1);
+
+  // The context menu's Copy copies the same.
+  QApplication::clipboard()->clear();
+  std::unique_ptr<QMenu> menu(Label->createStandardContextMenu(Edge("alpha")));
+  ASSERT_FALSE(menu->actions().isEmpty());
+  menu->actions().front()->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "eta gamma delta epsilon\nzeta e");
+
+  // A click elsewhere clears it; a new text has none.
+  QTest::mouseClick(Label, Qt::LeftButton, {}, Edge("alp"));
+  Settle();
+  EXPECT_FALSE(Label->hasSelectedText());
+  EXPECT_EQ(Label->selectionStart(), -1);
+  Label->setSelection(2, 4);
+  EXPECT_EQ(Label->selectedText(), "pha ");
+  Label->setText("other");
+  EXPECT_FALSE(Label->hasSelectedText());
+}
+
+TEST_F(SelectionTest, AClickOnALinkActivatesItAndADragFromItSelects) {
+  const QPoint onLink = Edge("alpha beta ga");
+  QTest::mouseClick(Label, Qt::LeftButton, {}, onLink);
+  Settle();
+  ASSERT_EQ(Activated.size(), 1u);
+  EXPECT_EQ(Activated[0], "x");
+  EXPECT_FALSE(Label->hasSelectedText());
+
+  Drag(onLink, Edge("alpha beta gamma de"));
+  EXPECT_EQ(Label->selectedText(), "mma de");
+  EXPECT_EQ(Activated.size(), 1u);
+
+  // Shift+click extends the selection from where it started.
+  QTest::mouseClick(Label, Qt::LeftButton, Qt::ShiftModifier, Edge("alpha beta gamma delta eps"));
+  Settle();
+  EXPECT_EQ(Label->selectedText(), "mma delta eps");
+  EXPECT_EQ(Activated.size(), 1u);
+}
+
+TEST_F(SelectionTest, ADoubleClickSelectsAWordAsQLabelDoes) {
+  QLabel theirs(&Window);
+  theirs.setGeometry(10, 10, 400, 100);
+  theirs.setFont(Font);
+  theirs.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  theirs.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  theirs.setText("alpha beta gamma delta epsilon");
+  Label->setText("alpha beta gamma delta epsilon");
+  theirs.show();
+  Settle();
+  for (const QString &before : {QString("alpha beta ga"), QString("al"), QString("alpha beta gamma delta epsil")}) {
+    SCOPED_TRACE(before.toStdString());
+    const QPoint p = Edge(before) + QPoint(2, 0);
+    QTest::mouseDClick(Label, Qt::LeftButton, {}, p);
+    QTest::mouseDClick(&theirs, Qt::LeftButton, {}, p - QPoint(1, 0));
+    Settle();
+    EXPECT_FALSE(Label->selectedText().isEmpty());
+    EXPECT_EQ(Label->selectedText(), theirs.selectedText());
+  }
+}
+
+TEST_F(SelectionTest, TheKeyboardMovesAndExtendsTheSelection) {
+  Label->setFocus();
+  Settle();
+  ASSERT_TRUE(Label->hasFocus());
+  QTest::keyClick(Label, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(Label, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(Label, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Label->selectedText(), "alp");
+  QTest::keyClick(Label, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(Label->selectedText(), "alpha");
+  QTest::keyClick(Label, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(Label->selectedText(), "alpha beta gamma delta epsilon");
+  QTest::keyClick(Label, Qt::Key_Right); // to the selection's end
+  EXPECT_FALSE(Label->hasSelectedText());
+  QTest::keyClick(Label, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Label->selectedText(), "\n");
+  QTest::keyClick(Label, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(Label->selectedText(), "\nzeta eta theta");
+  QTest::keyClick(Label, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(Label->selectedText(), "\n");
+  QTest::keyClick(Label, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Label->selectedText(), Label->plainText());
+
+  // Without TextSelectableByKeyboard the arrows select nothing.
+  Label->setSelection(0, 0);
+  Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QTest::keyClick(Label, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_FALSE(Label->hasSelectedText());
+}
+
+// The selected words are drawn in the palette's HighlightedText on its
+// Highlight, and nothing else is; as a QLabel draws its selection.
+TEST_F(SelectionTest, TheHighlightTakesThePalettesColoursInADarkPalette) {
+  QPalette dark;
+  const QColor window(0x20, 0x20, 0x28), text(0xF0, 0xE0, 0x40), highlight(0xC0, 0x20, 0x20),
+      highlighted(0x10, 0xF0, 0x10);
+  dark.setColor(QPalette::Window, window);
+  dark.setColor(QPalette::WindowText, text);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    dark.setColor(g, QPalette::Highlight, highlight);
+    dark.setColor(g, QPalette::HighlightedText, highlighted);
+  }
+  Window.setAutoFillBackground(true);
+  Window.setPalette(dark);
+  QLabel theirs(&Window);
+  theirs.setGeometry(10, 10, 400, 100);
+  theirs.setFont(Font);
+  theirs.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  theirs.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  theirs.setText("alpha beta gamma");
+  Label->setText("alpha beta gamma");
+  Label->setSelection(6, 4); // "beta"
+  theirs.setSelection(6, 4);
+  Settle();
+  auto count = [](const QImage &image, const QRect &area, const QColor &c) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        n += image.pixelColor(x, y) == c;
+    return n;
+  };
+  const QImage ours = Label->grab().toImage(), qlabel = theirs.grab().toImage();
+  const QRect selected = Label->textMap().Rects(6, 10).front();
+  const QRect before(0, 0, selected.left() - 1, selected.bottom()),
+      after(selected.right() + 2, 0, 100, selected.bottom());
+  for (const QImage *image : {&ours, &qlabel}) {
+    SCOPED_TRACE(image == &ours ? "ours" : "QLabel");
+    EXPECT_GT(count(*image, selected, highlight), selected.width() * selected.height() / 3);
+    EXPECT_GT(count(*image, selected, highlighted), 5);
+    EXPECT_EQ(count(*image, before, highlight) + count(*image, after, highlight), 0);
+    EXPECT_GT(count(*image, before, text), 5);
+  }
+  // No text colour is left inside the selection.
+  EXPECT_EQ(count(ours, selected, text), 0);
+}
+
+TEST_F(SelectionTest, AScreenReaderReadsTheSelectionThePlacesAndTheLines) {
+  Label->setText("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+  Label->resize(150, 100); // wraps
+  Settle();
+  QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Label);
+  ASSERT_NE(iface, nullptr);
+  QAccessibleTextInterface *text = iface->textInterface();
+  ASSERT_NE(text, nullptr);
+  const int count = text->characterCount();
+  ASSERT_EQ(count, Label->plainText().size());
+  // Every character's rectangle leads back to it, left to right, line by line.
+  int lines = 1;
+  QRect previous;
+  for (int i = 0; i < count; ++i) {
+    const QRect r = text->characterRect(i);
+    if (r.isEmpty())
+      continue; // a blank where a line wraps
+    EXPECT_EQ(text->offsetAtPoint(r.center()), i) << i;
+    if (!previous.isNull() && r.top() > previous.top()) {
+      ++lines;
+      // A new line starts here: the line boundary says so.
+      int start = -1, end = -1;
+      text->textAtOffset(i, QAccessible::LineBoundary, &start, &end);
+      EXPECT_EQ(start, i);
+    } else if (!previous.isNull()) {
+      EXPECT_GE(r.left(), previous.right());
+    }
+    previous = r;
+  }
+  EXPECT_GE(lines, 3);
+  int start = -1, end = -1;
+  const QString first = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_TRUE(first.startsWith("alpha"));
+  const QString second = text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end);
+  EXPECT_EQ(start, first.size());
+  EXPECT_EQ(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end), first);
+  EXPECT_EQ(text->textAtOffset(2, QAccessible::WordBoundary, &start, &end), "alpha");
+  EXPECT_EQ(text->offsetAtPoint(Label->mapToGlobal(QPoint(140, 95))), -1);
+
+  // The selection, both ways.
+  EXPECT_EQ(text->selectionCount(), 0);
+  Label->setSelection(6, 4);
+  EXPECT_EQ(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  EXPECT_EQ(start, 6);
+  EXPECT_EQ(end, 10);
+  text->setSelection(0, 0, 5);
+  EXPECT_EQ(Label->selectedText(), "alpha");
+  text->removeSelection(0);
+  EXPECT_FALSE(Label->hasSelectedText());
+}
+
+} // namespace
