@@ -318,6 +318,21 @@ TEST(LabelPropertiesTest, ColoursAreQColorProperties) {
   EXPECT_GE(spy.count(), 6);
 }
 
+TEST(LabelPropertiesTest, AStyleSheetSetsTheProperties) {
+  QWidget window;
+  window.setStyleSheet("vesket--VesketWidget { qproperty-margin: 7; qproperty-wordWrap: false;"
+                       " qproperty-alignment: 'AlignRight | AlignBottom'; qproperty-linkColor: #c80000; }");
+  auto *label = new VesketWidget(&window);
+  label->setText(R"(<A href="x">link</A>)");
+  window.show();
+  Settle();
+  EXPECT_EQ(label->margin(), 7);
+  EXPECT_FALSE(label->wordWrap());
+  EXPECT_EQ(label->alignment(), Qt::AlignRight | Qt::AlignBottom);
+  EXPECT_EQ(label->Vesket().VAlignment(), tvaBottom);
+  EXPECT_EQ(label->linkColor(), QColor(200, 0, 0));
+}
+
 TEST(LabelPropertiesTest, EveryPropertyIsThereForDesignersAndBindings) {
   VesketWidget label;
   const QMetaObject *meta = label.metaObject();

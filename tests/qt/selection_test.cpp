@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -283,6 +284,47 @@ TEST_F(SelectionTest, AScreenReaderReadsTheSelectionThePlacesAndTheLines) {
   EXPECT_EQ(Label->selectedText(), "alpha");
   text->removeSelection(0);
   EXPECT_FALSE(Label->hasSelectedText());
+}
+
+// Run by OnX11ASelectionGoesToThePrimarySelection in a process of its own on
+// a virtual X display: disabled in the offscreen run, which has no primary
+// selection.
+TEST_F(SelectionTest, DISABLED_OnX11ADragFillsThePrimarySelection) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  ASSERT_TRUE(QApplication::clipboard()->supportsSelection());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  QApplication::clipboard()->setText("before", QClipboard::Selection);
+  Drag(Edge("alpha b"), Edge("alpha beta gam"));
+  EXPECT_EQ(Label->selectedText(), "eta gam");
+  EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), "eta gam");
+  // Ctrl+C still fills the clipboard, not only the selection.
+  QTest::keyClick(Label, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Clipboard), "eta gam");
+}
+
+TEST(PrimarySelectionTest, OnX11ASelectionGoesToThePrimarySelection) {
+  QProcess xvfb;
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(xvfb.waitForStarted(10000)) << "Xvfb (package xvfb) cannot be started";
+  QByteArray number;
+  while (!number.endsWith('\n') && xvfb.waitForReadyRead(10000))
+    number += xvfb.readAllStandardOutput();
+  ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb told no display number";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.remove("WAYLAND_DISPLAY");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=SelectionTest.DISABLED_OnX11*"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
 }
 
 } // namespace

@@ -12,6 +12,9 @@ namespace vesket {
 
 namespace {
 
+// Runs longer than this (in bytes) are measured character by character.
+constexpr std::size_t LongRun = 64;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The length of the UTF-8 sequence a byte starts (1 for a stray byte).
@@ -80,11 +83,28 @@ TTextMap::TTextMap(const TDrawnText &drawn, TDevice &device) {
     run.Text = drawnRun.Text;
     run.Font = drawnRun.Font;
     run.RightToLeft = StartsRightToLeft(FText.mid(run.Start, run.End - run.Start));
-    // The edge before each offset: the width of the run up to it.
+    // The edge before each offset: the width of the run up to it. A long run
+    // (a word of hundreds of letters) is not measured again for each of its
+    // characters: its characters' own widths are added up, and scaled to the
+    // width of the whole.
     const int width = device.TextWidth(run.Font, run.Text);
+    const bool longRun = run.Text.size() > LongRun;
+    long long sum = 0, total = 0;
+    if (longRun)
+      for (std::size_t i = 0; i < run.Text.size();) {
+        const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(run.Text[i])), run.Text.size() - i);
+        total += device.TextWidth(run.Font, std::string_view(run.Text).substr(i, n));
+        i += n;
+      }
     run.Edges.reserve(static_cast<std::size_t>(run.End - run.Start + 1));
     for (std::size_t i = 0; i <= run.Text.size();) {
-      const int before = i == 0 ? 0 : i == run.Text.size() ? width : device.TextWidth(run.Font, run.Text.substr(0, i));
+      int before = 0;
+      if (i == run.Text.size())
+        before = width;
+      else if (longRun)
+        before = total > 0 ? static_cast<int>(sum * width / total) : 0;
+      else if (i > 0)
+        before = device.TextWidth(run.Font, std::string_view(run.Text).substr(0, i));
       const int x = run.RightToLeft ? run.Cell.Left + width - before : run.Cell.Left + before;
       run.Edges.push_back(x);
       if (i == run.Text.size())
@@ -92,6 +112,8 @@ TTextMap::TTextMap(const TDrawnText &drawn, TDevice &device) {
       const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(run.Text[i])), run.Text.size() - i);
       if (n == 4)
         run.Edges.push_back(x); // the second half of a surrogate pair
+      if (longRun)
+        sum += device.TextWidth(run.Font, std::string_view(run.Text).substr(i, n));
       i += n;
     }
     run.Edges.resize(static_cast<std::size_t>(run.End - run.Start + 1), run.Edges.back());
