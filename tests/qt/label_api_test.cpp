@@ -8,6 +8,7 @@
 #include "vesket/widgets/vesket_widget.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +143,26 @@ TEST_P(SizeAtFontTest, TheDefaultSizeShowsAllTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, SizeAtFontTest, ::testing::Values(12, 16, 24));
+
+// With word wrap, QLabel's least size is its widest word on one line's
+// height. The engine fits a word on a line only with the blank after it, and
+// starts lines a pixel in: the least width may be that much wider, never
+// narrower, and the label at its least size shows every word whole.
+TEST(LabelPropertiesTest, TheMinimumSizeIsQLabels) {
+  for (int pixels : {12, 16, 24}) {
+    SCOPED_TRACE(pixels);
+    Pair pair("a few words and Incomprehensibilities in between", QSize(300, 100), pixels);
+    pair.theirs->setWordWrap(true);
+    const QSize ours = pair.ours->minimumSizeHint(), theirs = pair.theirs->minimumSizeHint();
+    EXPECT_GE(ours.width(), theirs.width());
+    EXPECT_LE(ours.width(), theirs.width() + QFontMetrics(Tahoma(pixels)).horizontalAdvance(' ') + 3);
+    EXPECT_EQ(ours.height(), pair.ours->heightForWidth(1 << 20)); // one line
+    EXPECT_GE(ours.height(), theirs.height());
+    pair.ours->resize(ours.width(), pair.ours->heightForWidth(ours.width()));
+    Settle();
+    EXPECT_LT(Ink(*pair.ours).right(), ours.width() - 1);
+  }
+}
 
 TEST(LabelPropertiesTest, WithoutWordWrapTheTextKeepsItsLines) {
   Pair pair("one two three four five six seven", QSize(80, 200));

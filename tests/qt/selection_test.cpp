@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -284,6 +285,64 @@ TEST_F(SelectionTest, AScreenReaderReadsTheSelectionThePlacesAndTheLines) {
   EXPECT_EQ(Label->selectedText(), "alpha");
   text->removeSelection(0);
   EXPECT_FALSE(Label->hasSelectedText());
+}
+
+// Every kind of markup maps its whole plain text: selecting everything
+// selects plainText(), every drawn character leads back to itself, and the
+// copied HTML holds the words, whatever the tags around them.
+TEST_F(SelectionTest, EveryMarkupMapsItsWholeText) {
+  const std::string longWord(3000, 'w');
+  const std::string cases[] = {
+      "",
+      "<B>bold</B> <I>italic</I> <U>under</U> <S>struck</S> <FONT size=\"20\">big</FONT> small",
+      "<UL><LI>one<LI>two</UL>after the list",
+      "<SHAD>shadowed words</SHAD> plain",
+      "&lt;tag&gt; &amp; &quot;quoted&quot; &nbsp;",
+      "<A href=\"x\">never closed link and more",
+      "<P align=\"center\">centred</P><P align=\"right\">right</P>",
+      "tab\there<BR><BR>two breaks",
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", // Hebrew around Latin
+      "<BLINK>blinking</BLINK> steady",
+      longWord + " end",
+      "<B>unclosed <I>tags <FONT color=\"clRed\">everywhere",
+      "< broken <A href=\"",
+  };
+  Label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  Label->setFocus();
+  for (const std::string &markup : cases) {
+    SCOPED_TRACE(markup.substr(0, 80));
+    Label->setText(QString::fromStdString(markup));
+    Settle();
+    QTest::keyClick(Label, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Label->selectedText(), Label->plainText());
+    const TTextMap &map = Label->textMap();
+    EXPECT_EQ(map.Text(), Label->plainText());
+    // Every character but blanks and line breaks is drawn somewhere.
+    for (int i = 0; i < map.Text().size(); ++i) {
+      const QChar c = map.Text()[i];
+      const QRect r = map.CharacterRect(i);
+      if (c.isSpace()) {
+        continue;
+      }
+      ASSERT_FALSE(r.isEmpty()) << i;
+      if (r.width() > 1) {
+        EXPECT_EQ(map.CharacterAt(r.center()), i) << i;
+      }
+    }
+    if (!Label->plainText().trimmed().isEmpty()) {
+      EXPECT_FALSE(map.Rects(0, static_cast<int>(map.Text().size())).empty());
+      QTest::keyClick(Label, Qt::Key_C, Qt::ControlModifier);
+      const QMimeData *data = QApplication::clipboard()->mimeData();
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(data->text(), Label->plainText());
+      // The HTML without its tags is the text.
+      QString words = data->html();
+      words.replace("<br>", "\n").remove(QRegularExpression("<[^>]*>"));
+      words.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+      EXPECT_EQ(words, Label->plainText()) << data->html().left(300).toStdString();
+      (void)Label->grab(); // the highlight is drawn without fault
+    }
+  }
 }
 
 // Run by OnX11ASelectionGoesToThePrimarySelection in a process of its own on
