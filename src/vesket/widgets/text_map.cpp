@@ -126,6 +126,7 @@ TTextMap::TTextMap(const TDrawnText &drawn, TDevice &device) {
       line.End = run.End;
       line.Left = INT_MAX;
       line.Right = INT_MIN;
+      line.FirstRun = static_cast<int>(FRuns.size());
       FLines.push_back(line);
     }
     TLine &line = FLines.back();
@@ -137,35 +138,22 @@ TTextMap::TTextMap(const TDrawnText &drawn, TDevice &device) {
     line.Right = std::max({line.Right, run.Edges.front(), run.Edges.back()});
     run.Line = static_cast<int>(FLines.size()) - 1;
     FRuns.push_back(std::move(run));
+    line.EndRun = static_cast<int>(FRuns.size());
   }
 }
 
 int TTextMap::OffsetAt(QPoint p) const {
   if (FLines.empty())
     return 0;
-  // The line whose band holds the point, or the nearest.
+  // The line whose band holds the point, or the nearest; on it the nearest
+  // character edge (beyond the line's ends, the nearer end).
   std::size_t line = 0;
   while (line + 1 < FLines.size() && p.y() >= FLines[line].Bottom && p.y() >= FLines[line + 1].Top)
     ++line;
   const TLine &l = FLines[line];
-  if (p.x() < l.Left || p.x() >= l.Right) {
-    // Beyond the line's ends: the offset at the nearer end.
-    int best = l.Start, bestDistance = INT_MAX;
-    for (const TRun &run : FRuns)
-      if (run.Line == static_cast<int>(line))
-        for (std::size_t i = 0; i < run.Edges.size(); ++i) {
-          const int d = std::abs(run.Edges[i] - p.x());
-          if (d < bestDistance) {
-            bestDistance = d;
-            best = run.Start + static_cast<int>(i);
-          }
-        }
-    return best;
-  }
   int best = l.Start, bestDistance = INT_MAX;
-  for (const TRun &run : FRuns) {
-    if (run.Line != static_cast<int>(line))
-      continue;
+  for (int r = l.FirstRun; r < l.EndRun; ++r) {
+    const TRun &run = FRuns[static_cast<std::size_t>(r)];
     for (std::size_t i = 0; i < run.Edges.size(); ++i) {
       const int d = std::abs(run.Edges[i] - p.x());
       if (d < bestDistance) {
@@ -204,25 +192,34 @@ std::vector<QRect> TTextMap::Rects(int from, int to) const {
 }
 
 int TTextMap::CharacterAt(QPoint p) const {
-  for (const TRun &run : FRuns) {
-    if (p.y() < run.Cell.Top || p.y() >= run.Cell.Bottom)
+  for (const TLine &line : FLines) {
+    if (p.y() < line.Top || p.y() >= line.Bottom)
       continue;
-    for (std::size_t i = 0; i + 1 < run.Edges.size(); ++i) {
-      const int a = std::min(run.Edges[i], run.Edges[i + 1]), b = std::max(run.Edges[i], run.Edges[i + 1]);
-      if (a <= p.x() && p.x() < b)
-        return run.Start + static_cast<int>(i);
+    for (int r = line.FirstRun; r < line.EndRun; ++r) {
+      const TRun &run = FRuns[static_cast<std::size_t>(r)];
+      if (p.y() < run.Cell.Top || p.y() >= run.Cell.Bottom)
+        continue;
+      for (std::size_t i = 0; i + 1 < run.Edges.size(); ++i) {
+        const int a = std::min(run.Edges[i], run.Edges[i + 1]), b = std::max(run.Edges[i], run.Edges[i + 1]);
+        if (a <= p.x() && p.x() < b)
+          return run.Start + static_cast<int>(i);
+      }
     }
   }
   return -1;
 }
 
 QRect TTextMap::CharacterRect(int offset) const {
-  for (const TRun &run : FRuns)
-    if (offset >= run.Start && offset < run.End) {
-      const std::size_t i = static_cast<std::size_t>(offset - run.Start);
-      return ToQRect(run.Edges[i], run.Cell.Top, run.Edges[i + 1], run.Cell.Bottom);
-    }
-  return {};
+  // Runs follow one another in the text: the last that starts at or before offset.
+  auto after =
+      std::upper_bound(FRuns.begin(), FRuns.end(), offset, [](int o, const TRun &run) { return o < run.Start; });
+  if (after == FRuns.begin())
+    return {};
+  const TRun &run = *(after - 1);
+  if (offset >= run.End)
+    return {};
+  const std::size_t i = static_cast<std::size_t>(offset - run.Start);
+  return ToQRect(run.Edges[i], run.Cell.Top, run.Edges[i + 1], run.Cell.Bottom);
 }
 
 int TTextMap::LineOf(int offset) const {

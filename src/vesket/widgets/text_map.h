@@ -49,6 +49,7 @@ public:
     int Top = 0, Bottom = 0; // the band of its cells
     int Start = 0, End = 0;  // the offsets its runs cover
     int Left = 0, Right = 0;
+    int FirstRun = 0, EndRun = 0; // its runs: [FirstRun, EndRun) of Runs()
   };
 
   TTextMap() = default;

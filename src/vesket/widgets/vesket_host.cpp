@@ -20,6 +20,8 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <map>
+
 namespace vesket {
 
 namespace {
@@ -618,6 +620,15 @@ QString VesketHost::selectedHtml() const {
     return {};
   const TTextMap &map = textMap();
   const int from = std::min(FSelAnchor, FSelCursor), to = std::max(FSelAnchor, FSelCursor);
+  // The links' segments by their tops, to find a word's link among those
+  // above it.
+  std::multimap<int, std::pair<TRect, const std::string *>> segments;
+  int tallest = 0;
+  for (const TAnchorPlace &link : anchors())
+    for (const TRect &r : link.Segments) {
+      segments.emplace(r.Top, std::make_pair(r, &link.Href));
+      tallest = std::max(tallest, r.Bottom - r.Top);
+    }
   QString html;
   int at = from; // what is written so far
   for (const TTextMap::TRun &run : map.Runs()) {
@@ -644,12 +655,17 @@ QString VesketHost::selectedHtml() const {
     // Inside a link: the run's cell is in one of the link's segments.
     const int cx = run.Cell.Left + (run.Cell.Right - run.Cell.Left) / 2;
     const int cy = run.Cell.Top + (run.Cell.Bottom - run.Cell.Top) / 2;
-    for (const TAnchorPlace &link : anchors())
-      if (std::any_of(link.Segments.begin(), link.Segments.end(),
-                      [&](const TRect &r) { return r.Left <= cx && cx < r.Right && r.Top <= cy && cy < r.Bottom; })) {
-        piece = QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromStdString(link.Href).toHtmlEscaped(), piece);
+    for (auto it = segments.upper_bound(cy); it != segments.begin();) {
+      --it;
+      if (it->first < cy - tallest)
+        break;
+      const TRect &r = it->second.first;
+      if (r.Left <= cx && cx < r.Right && r.Top <= cy && cy < r.Bottom) {
+        piece = QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(QString::fromStdString(*it->second.second).toHtmlEscaped(), piece);
         break;
       }
+    }
     html += piece;
     at = b;
   }
