@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -285,6 +286,40 @@ TEST_F(SelectionTest, AScreenReaderReadsTheSelectionThePlacesAndTheLines) {
   EXPECT_EQ(Label->selectedText(), "alpha");
   text->removeSelection(0);
   EXPECT_FALSE(Label->hasSelectedText());
+}
+
+// A slot on selectionChanged may delete the label, at every step of a drag
+// and of a double click.
+TEST_F(SelectionTest, ASlotMayDeleteTheLabel) {
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    QPointer<VesketWidget> label = new VesketWidget(&Window);
+    label->setGeometry(10, 10, 400, 100);
+    label->setFont(Font);
+    label->setText("alpha beta gamma");
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->show();
+    int seen = 0;
+    QObject::connect(label, &VesketWidget::selectionChanged, [&] {
+      if (++seen == step)
+        delete label.data();
+    });
+    const QPoint from = Edge("a"), to = Edge("alpha be");
+    QTest::mousePress(label, Qt::LeftButton, {}, from);
+    for (QPoint p : {Edge("alpha"), to}) {
+      if (!label)
+        break;
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(label->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(label, &move);
+    }
+    if (label)
+      QTest::mouseRelease(label, Qt::LeftButton, {}, to);
+    if (label)
+      QTest::mouseDClick(label, Qt::LeftButton, {}, to);
+    Settle();
+    EXPECT_TRUE(label.isNull());
+  }
 }
 
 // Every kind of markup maps its whole plain text: selecting everything

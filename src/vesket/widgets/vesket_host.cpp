@@ -376,12 +376,16 @@ void VesketHost::mousePressEvent(QMouseEvent *e) {
     const int offset = textMap().OffsetAt(e->position().toPoint());
     FMouseSelecting = true;
     FPressPos = e->position().toPoint();
+    // A slot on selectionChanged may delete the widget.
+    const QPointer<VesketHost> alive(this);
     if (e->modifiers() & Qt::ShiftModifier) {
       FDragged = true;
       SetSelectionRange(FSelAnchor, offset);
     } else {
       SetSelectionRange(offset, offset);
     }
+    if (!alive)
+      return;
   }
   const int index = anchorAt(e->position().toPoint());
   if (index >= 0 && !(FFlags & Qt::LinksAccessibleByMouse)) {
@@ -402,7 +406,10 @@ void VesketHost::mouseMoveEvent(QMouseEvent *e) {
     // A press that moves less than a drag distance is still a click.
     if (FDragged || (pos - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
       FDragged = true;
+      const QPointer<VesketHost> alive(this);
       SetSelectionRange(FSelAnchor, textMap().OffsetAt(pos));
+      if (!alive)
+        return;
     }
   }
   TQtHost::mouseMoveEvent(e);
@@ -437,7 +444,10 @@ void VesketHost::mouseDoubleClickEvent(QMouseEvent *e) {
     }
     FMouseSelecting = false;
     FDragged = true;
+    const QPointer<VesketHost> alive(this);
     SetSelectionRange(start, end);
+    if (!alive)
+      return;
   }
   TQtHost::mouseDoubleClickEvent(e);
 }

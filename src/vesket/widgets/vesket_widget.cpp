@@ -537,7 +537,10 @@ void VesketWidget::mousePressEvent(QMouseEvent *e) {
 }
 
 void VesketWidget::mouseReleaseEvent(QMouseEvent *e) {
+  const QPointer<VesketWidget> alive(this);
   VesketHost::mouseReleaseEvent(e);
+  if (!alive)
+    return;
   // A press that became a selection activates nothing.
   if (e->button() != Qt::LeftButton || FPressedAnchor.empty() || SelectionDragged()) {
     FPressedAnchor.clear();
@@ -573,7 +576,11 @@ void VesketWidget::ActivateLink(const std::string &href) {
 }
 
 void VesketWidget::mouseMoveEvent(QMouseEvent *e) {
+  // A slot (on selectionChanged, or the label's anchor events) may delete the widget.
+  const QPointer<VesketWidget> alive(this);
   VesketHost::mouseMoveEvent(e);
+  if (!alive)
+    return;
   // The label shows the hand exactly while the mouse is over an anchor.
   const QString hovered =
       LinksByMouse() && FVesket->Cursor() == crHandPoint ? QString::fromStdString(FVesket->LastAnchor()) : QString();
