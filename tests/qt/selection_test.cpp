@@ -189,6 +189,49 @@ TEST_F(SelectionTest, TheKeyboardMovesAndExtendsTheSelection) {
   EXPECT_FALSE(Label->hasSelectedText());
 }
 
+// With TextSelectableByKeyboard a focused label shows its text cursor where
+// the keys move it: a line a pixel wide over the whole text cell, in the
+// text's colour, which no glyph draws.
+TEST_F(SelectionTest, TheTextCursorShowsWhereTheKeysMoveIt) {
+  QPalette palette = Label->palette();
+  const QColor ink(0x20, 0x30, 0x90);
+  palette.setColor(QPalette::WindowText, ink);
+  Label->setPalette(palette);
+  const int top = Label->textMap().Lines()[0].Top, bottom = Label->textMap().Lines()[0].Bottom;
+  // A column of the caret's colour at x or a pixel beside it (the words'
+  // widths, measured one by one, may add up a pixel apart from the line's).
+  auto caretAt = [&](int x) {
+    const QImage image = Label->grab().toImage();
+    for (int at : {x - 1, x, x + 1}) {
+      bool column = true;
+      for (int y = top; y < bottom && column; ++y)
+        column = image.pixelColor(at, y) == ink;
+      if (column)
+        return true;
+    }
+    return false;
+  };
+  const int start = Edge("").x(), end = Edge("alpha beta gamma delta epsilon").x();
+  Label->clearFocus();
+  Settle();
+  EXPECT_FALSE(caretAt(start)); // not focused
+  Label->setFocus();
+  Settle();
+  EXPECT_TRUE(caretAt(start));
+  QTest::keyClick(Label, Qt::Key_End);
+  Settle();
+  EXPECT_EQ(Label->cursorPosition(), 30);
+  EXPECT_TRUE(caretAt(end));
+  EXPECT_FALSE(caretAt(start));
+  QTest::keyClick(Label, Qt::Key_Left, Qt::ControlModifier);
+  Settle();
+  EXPECT_TRUE(caretAt(Edge("alpha beta gamma delta ").x()));
+  // Without TextSelectableByKeyboard there is none.
+  Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Settle();
+  EXPECT_FALSE(caretAt(Edge("alpha beta gamma delta ").x()));
+}
+
 // The selected words are drawn in the palette's HighlightedText on its
 // Highlight, and nothing else is; as a QLabel draws its selection.
 TEST_F(SelectionTest, TheHighlightTakesThePalettesColoursInADarkPalette) {

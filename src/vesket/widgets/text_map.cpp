@@ -222,6 +222,17 @@ QRect TTextMap::CharacterRect(int offset) const {
   return ToQRect(run.Edges[i], run.Cell.Top, run.Edges[i + 1], run.Cell.Bottom);
 }
 
+QRect TTextMap::CaretRect(int offset) const {
+  if (FRuns.empty())
+    return {};
+  auto after =
+      std::upper_bound(FRuns.begin(), FRuns.end(), offset, [](int o, const TRun &run) { return o < run.Start; });
+  const TRun &run = after == FRuns.begin() ? FRuns.front() : *(after - 1);
+  const int i = std::clamp(offset - run.Start, 0, run.End - run.Start);
+  const int x = run.Edges[static_cast<std::size_t>(i)];
+  return QRect(x, run.Cell.Top, 1, run.Cell.Bottom - run.Cell.Top);
+}
+
 int TTextMap::LineOf(int offset) const {
   for (std::size_t i = 0; i < FLines.size(); ++i)
     if (offset < FLines[i].End || i + 1 == FLines.size() || offset < FLines[i + 1].Start)

@@ -72,6 +72,10 @@ public:
   // The cell of the character at offset (an empty rectangle where none is
   // drawn).
   QRect CharacterRect(int offset) const;
+  // Where a text cursor at offset stands: a rectangle a pixel wide, as tall
+  // as the run it touches, at the edge before offset (in a gap between runs,
+  // at the end of the run before it); empty without runs.
+  QRect CaretRect(int offset) const;
   // The line holding offset (the one before a gap between lines), as offsets.
   int LineOf(int offset) const;
   std::pair<int, int> LineRange(int line) const;

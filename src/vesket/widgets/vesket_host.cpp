@@ -512,9 +512,12 @@ void VesketHost::setSelection(int start, int length) {
 void VesketHost::SetSelectionRange(int anchor, int cursor) {
   const bool had = hasSelectedText();
   const int oldFrom = std::min(FSelAnchor, FSelCursor), oldTo = std::max(FSelAnchor, FSelCursor);
+  const bool caretMoved = cursor != FSelCursor;
   FSelAnchor = anchor;
   FSelCursor = cursor;
   const int from = std::min(anchor, cursor), to = std::max(anchor, cursor);
+  if (caretMoved && CaretShown())
+    update();
   if (had == hasSelectedText() && (!had || (from == oldFrom && to == oldTo)))
     return;
   update();
@@ -695,7 +698,17 @@ void VesketHost::Copy() {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
+bool VesketHost::CaretShown() const { return SelectableByKeyboard() && hasFocus() && label(); }
+
 void VesketHost::PaintSelection() {
+  if (CaretShown()) {
+    // The text cursor: a line a pixel wide at the selection's moving end, in
+    // the colour of the text.
+    const QRect caret = textMap().CaretRect(FSelCursor);
+    if (!caret.isEmpty())
+      QPainter(this).fillRect(
+          caret, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  }
   if (!hasSelectedText() || !label())
     return;
   const TTextMap &map = textMap();

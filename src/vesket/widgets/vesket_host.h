@@ -31,7 +31,9 @@
 // click on one still activates it), a double click selects a word and
 // Shift+click extends the selection. With Qt::TextSelectableByKeyboard the
 // standard keys move and extend it (Shift+arrows, Shift+Home/End, with Ctrl by
-// words), and Ctrl+A selects everything. The selection is drawn in the
+// words), the arrows alone move the text cursor (a line a pixel wide in the
+// text's colour, drawn while the label has the focus; it does not blink), and
+// Ctrl+A selects everything. The selection is drawn in the
 // palette's Highlight and HighlightedText, and cleared when the text changes.
 // Offsets count UTF-16 units of plainText(); where the characters stand comes
 // from one layout of the text (TTextMap, vesket/widgets/text_map.h), kept as
@@ -198,7 +200,11 @@ private:
   bool SelectionKey(QKeyEvent *e);
   // Copies the selection (plain text and HTML), or the plain text without one.
   void Copy();
+  // Draws the selection, and the text cursor while CaretShown().
   void PaintSelection();
+  // The text cursor shows while the label has the focus and the keyboard
+  // selects text.
+  bool CaretShown() const;
 
   TVesket *FLabel = nullptr;
   // The selection, and the left button's press.
