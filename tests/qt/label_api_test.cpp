@@ -199,6 +199,8 @@ TEST(LabelPropertiesTest, AlignmentPlacesTheLinesAsQLabelDoes) {
       {hebrew, Qt::AlignLeft | Qt::AlignTop, "right-to-left, leading"},
       {hebrew, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop, "right-to-left, absolute left"},
       {hebrew, Qt::AlignRight | Qt::AlignTop, "right-to-left, trailing"},
+      {R"(<P align="left">Hello world</P>)", Qt::AlignRight | Qt::AlignTop, "the markup's own alignment"},
+      {R"(<P align="center">Hello world</P>)", Qt::AlignLeft | Qt::AlignTop, "the markup's own centre"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
