@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -179,8 +180,15 @@ TEST_F(SelectionTest, TheKeyboardMovesAndExtendsTheSelection) {
   EXPECT_EQ(Label->selectedText(), "\nzeta eta theta");
   QTest::keyClick(Label, Qt::Key_Home, Qt::ShiftModifier);
   EXPECT_EQ(Label->selectedText(), "\n");
+  // Ctrl+A selects everything even where the window has it as a shortcut.
+  QAction selectAll;
+  selectAll.setShortcut(QKeySequence::SelectAll);
+  Window.addAction(&selectAll);
+  QSignalSpy stolen(&selectAll, &QAction::triggered);
   QTest::keyClick(Label, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(Label->selectedText(), Label->plainText());
+  EXPECT_EQ(stolen.count(), 0);
+  Window.removeAction(&selectAll);
 
   // Without TextSelectableByKeyboard the arrows select nothing.
   Label->setSelection(0, 0);

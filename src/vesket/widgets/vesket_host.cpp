@@ -267,6 +267,17 @@ bool VesketHost::event(QEvent *e) {
     e->accept();
     return true;
   }
+  // So are Ctrl+A in a selectable label and the keys that move its selection.
+  if (e->type() == QEvent::ShortcutOverride && (SelectableByMouse() || SelectableByKeyboard())) {
+    auto *key = static_cast<QKeyEvent *>(e);
+    if (key->matches(QKeySequence::SelectAll) ||
+        (SelectableByKeyboard() &&
+         (key->matches(QKeySequence::SelectNextWord) || key->matches(QKeySequence::SelectPreviousWord) ||
+          key->matches(QKeySequence::SelectStartOfDocument) || key->matches(QKeySequence::SelectEndOfDocument)))) {
+      e->accept();
+      return true;
+    }
+  }
   // Whatever an event does to the anchor that takes the hover look, the
   // screen shows it. The label repaints where it expects the look to change;
   // a paint then reports what the change reaches beyond that
