@@ -183,6 +183,50 @@ TEST(LabelPropertiesTest, WithoutWordWrapTheTextKeepsItsLines) {
   EXPECT_NEAR(pair.ours->sizeHint().width(), pair.theirs->sizeHint().width(), 8);
 }
 
+// Under the default alignment the whole text goes to the side its first
+// strong character starts from, every paragraph and line of it, as in QLabel.
+TEST(LabelPropertiesTest, TheTextGoesToTheSideItStartsFrom) {
+  const QString hebrew = QString::fromUtf8("שלום עולם");
+  struct Case {
+    QString text;
+    Qt::TextFormat format;
+    const char *what;
+  } cases[] = {
+      {"Hello world\n" + hebrew, Qt::PlainText, "plain lines"},
+      {hebrew + "\nHello world", Qt::PlainText, "plain lines, right to left first"},
+      {"Hello world<BR>" + hebrew, Qt::RichText, "two lines"},
+      {hebrew + "<BR>Hello world", Qt::RichText, "two lines, right to left first"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Pair pair(c.text, QSize(300, 80));
+    pair.ours->setTextFormat(c.format);
+    pair.theirs->setTextFormat(c.format);
+    Settle();
+    // The middle of each line's ink.
+    const auto &lines = pair.ours->textMap().Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      auto inkOfLine = [&](QWidget &w, int top, int height) {
+        const QImage image = w.grab().toImage().copy(0, top, w.width(), height);
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+              left = std::min(left, x);
+              right = std::max(right, x);
+            }
+        return (left + right) / 2;
+      };
+      const int theirLine = QFontMetrics(Tahoma(16)).lineSpacing();
+      const auto &ours = lines[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(inkOfLine(*pair.ours, ours.Top, ours.Bottom - ours.Top),
+                  inkOfLine(*pair.theirs, i * theirLine, theirLine), 8);
+    }
+  }
+}
+
 // Where each alignment puts one short line, against QLabel.
 TEST(LabelPropertiesTest, AlignmentPlacesTheLinesAsQLabelDoes) {
   const QString hebrew = QString::fromUtf8("שלום עולם");
