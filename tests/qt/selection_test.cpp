@@ -210,10 +210,11 @@ TEST_F(SelectionTest, TheTextCursorShowsWhereTheKeysMoveIt) {
   // widths, measured one by one, may add up a pixel apart from the line's).
   auto caretAt = [&](int x) {
     const QImage image = Label->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
     for (int at : {x - 1, x, x + 1}) {
       bool column = true;
-      for (int y = top; y < bottom && column; ++y)
-        column = image.pixelColor(at, y) == ink;
+      for (int y = qRound(top * ratio); y < qRound(bottom * ratio) && column; ++y)
+        column = image.pixelColor(qRound(at * ratio), y) == ink;
       if (column)
         return true;
     }
@@ -264,12 +265,17 @@ TEST_F(SelectionTest, TheHighlightTakesThePalettesColoursInADarkPalette) {
   Label->setSelection(6, 4); // "beta"
   theirs.setSelection(6, 4);
   Settle();
+  // The pixels of a colour in an area given in logical pixels, counted in
+  // logical pixels (the grab has the screen's device pixel ratio).
   auto count = [](const QImage &image, const QRect &area, const QColor &c) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
+                       QSize(qRound(area.width() * ratio), qRound(area.height() * ratio)));
     int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = device.top(); y <= device.bottom(); ++y)
+      for (int x = device.left(); x <= device.right(); ++x)
         n += image.pixelColor(x, y) == c;
-    return n;
+    return static_cast<int>(n / (ratio * ratio));
   };
   const QImage ours = Label->grab().toImage(), qlabel = theirs.grab().toImage();
   const QRect selected = Label->textMap().Rects(6, 10).front();
