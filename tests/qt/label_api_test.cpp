@@ -341,6 +341,12 @@ TEST(LabelPropertiesTest, ABuddyTakesTheFocusByTheMnemonic) {
   Settle();
   EXPECT_EQ(label->plainText(), "& &File name && more");
   EXPECT_NE(Ink(*label), withMnemonic);
+  // A buddy that is deleted takes the mnemonic with it.
+  label->setBuddy(other);
+  EXPECT_EQ(label->plainText(), "& File name & more");
+  delete other;
+  EXPECT_EQ(label->buddy(), nullptr);
+  EXPECT_EQ(label->plainText(), "& &File name && more");
 }
 
 TEST(LabelPropertiesTest, ColoursAreQColorProperties) {

@@ -144,7 +144,14 @@ void VesketWidget::setIndent(int indent) {
 }
 
 void VesketWidget::setBuddy(QWidget *buddy) {
+  disconnect(FBuddyGone);
   FBuddy = buddy;
+  // A buddy that goes takes the mnemonic with it.
+  if (buddy)
+    FBuddyGone = connect(buddy, &QObject::destroyed, this, [this] {
+      FBuddy = nullptr;
+      ApplyContent();
+    });
   ApplyContent();
 }
 

@@ -221,6 +221,7 @@ private:
   int FMargin = 0;
   int FIndent = -1;
   QPointer<QWidget> FBuddy;
+  QMetaObject::Connection FBuddyGone;
   int FShortcut = 0;
   std::string FPressedAnchor; // the anchor the left button went down on
   int FPressedIndex = -1;
