@@ -298,6 +298,15 @@ TEST(LabelPropertiesTest, PlainTextShowsTheTextAsItIs) {
   label.setTextFormat(Qt::AutoText);
   EXPECT_EQ(label.plainText(), QString("a b & \"c\"\nnext line"));
   EXPECT_EQ(label.anchors().size(), 1u);
+
+  // Drawn as QLabel draws the same plain text: as wide, on as many lines.
+  Pair pair(text, QSize(400, 80));
+  pair.ours->setTextFormat(Qt::PlainText);
+  pair.theirs->setTextFormat(Qt::PlainText);
+  Settle();
+  const QRect ours = Ink(*pair.ours), theirs = Ink(*pair.theirs);
+  EXPECT_NEAR(ours.width(), theirs.width(), 6);
+  EXPECT_NEAR(ours.height(), theirs.height(), 6);
 }
 
 TEST(LabelPropertiesTest, ClearAndSetNum) {
