@@ -160,6 +160,50 @@ TEST_F(SelectionTest, ADoubleClickSelectsAWordAsQLabelDoes) {
   }
 }
 
+// Where the alignment, the margin and the indent put the words, a double
+// click finds them, as on a QLabel laid out the same way.
+TEST_F(SelectionTest, ADoubleClickFindsWordsWhereverTheyArePlaced) {
+  QLabel theirs(&Window);
+  theirs.setGeometry(10, 10, 400, 100);
+  theirs.setFont(Font);
+  theirs.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  theirs.setText("alpha beta gamma");
+  Label->setText("alpha beta gamma");
+  theirs.show();
+  struct Case {
+    Qt::Alignment align;
+    int margin, indent;
+  } cases[] = {{Qt::AlignRight | Qt::AlignTop, 12, -1},
+               {Qt::AlignHCenter | Qt::AlignVCenter, 0, -1},
+               {Qt::AlignLeft | Qt::AlignBottom, 9, 30}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.align << " " << c.margin << " " << c.indent);
+    Label->setAlignment(c.align);
+    Label->setMargin(c.margin);
+    Label->setIndent(c.indent);
+    theirs.setAlignment(c.align);
+    theirs.setMargin(c.margin);
+    theirs.setIndent(c.indent);
+    Settle();
+    for (QWidget *w : {static_cast<QWidget *>(Label), static_cast<QWidget *>(&theirs)}) {
+      SCOPED_TRACE(w == Label ? "ours" : "QLabel");
+      // The ink's box: the first word at its left, the last at its right.
+      const QImage image = w->grab().toImage();
+      QRect ink;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) != image.pixel(0, 0))
+            ink |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(ink.isNull());
+      auto selected = [&] { return w == Label ? Label->selectedText() : theirs.selectedText(); };
+      QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(ink.left() + 4, ink.center().y()));
+      EXPECT_EQ(selected(), "alpha");
+      QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(ink.right() - 4, ink.center().y()));
+      EXPECT_EQ(selected(), "gamma");
+    }
+  }
+}
+
 TEST_F(SelectionTest, TheKeyboardMovesAndExtendsTheSelection) {
   Label->setFocus();
   Settle();
