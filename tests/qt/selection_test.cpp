@@ -195,6 +195,9 @@ TEST_F(SelectionTest, ADoubleClickFindsWordsWhereverTheyArePlaced) {
           if (image.pixel(x, y) != image.pixel(0, 0))
             ink |= QRect(x, y, 1, 1);
       ASSERT_FALSE(ink.isNull());
+      const qreal ratio = image.devicePixelRatio(); // the ink in logical pixels
+      ink = QRect(QPoint(int(ink.left() / ratio), int(ink.top() / ratio)),
+                  QPoint(int(ink.right() / ratio), int(ink.bottom() / ratio)));
       auto selected = [&] { return w == Label ? Label->selectedText() : theirs.selectedText(); };
       QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(ink.left() + 4, ink.center().y()));
       EXPECT_EQ(selected(), "alpha");
