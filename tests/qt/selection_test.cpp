@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,7 @@ TEST_F(SelectionTest, EveryMarkupMapsItsWholeText) {
       longWord + " end",
       "<B>unclosed <I>tags <FONT color=\"clRed\">everywhere",
       "< broken <A href=\"",
+      "one <R a=\"90\">two three</R> four",
   };
   Label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Label->setFocus();
@@ -456,11 +458,17 @@ TEST_F(SelectionTest, EveryMarkupMapsItsWholeText) {
     EXPECT_EQ(Label->selectedText(), Label->plainText());
     const TTextMap &map = Label->textMap();
     EXPECT_EQ(map.Text(), Label->plainText());
+    EXPECT_EQ(markup.find("<R ") != std::string::npos,
+              std::any_of(map.Runs().begin(), map.Runs().end(), [](const TTextMap::TRun &run) { return run.Turned; }));
     // Every character but blanks and line breaks is drawn somewhere.
     for (int i = 0; i < map.Text().size(); ++i) {
       const QChar c = map.Text()[i];
       const QRect r = map.CharacterRect(i);
-      if (c.isSpace()) {
+      const bool turned = std::any_of(map.Runs().begin(), map.Runs().end(), [&](const TTextMap::TRun &run) {
+        return run.Turned && run.Start <= i && i < run.End;
+      });
+      if (c.isSpace() || turned) {
+        EXPECT_TRUE(!turned || r.isEmpty());
         continue;
       }
       ASSERT_FALSE(r.isEmpty()) << i;

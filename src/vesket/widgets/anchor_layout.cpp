@@ -22,6 +22,7 @@ public:
     TRect Cell;
     std::string Text;
     TFont Font;
+    int Escapement = 0;
   };
 
   TRecordingDevice(TDevice &measure, int shadowOffset) : FMeasure(measure), FShadowOffset(shadowOffset) {}
@@ -39,7 +40,7 @@ public:
           last.Cell.Top - run.Cell.Top == FShadowOffset)
         Runs.pop_back();
     }
-    Runs.push_back({run.Cell, std::string(run.Text), run.Font ? *run.Font : TFont()});
+    Runs.push_back({run.Cell, std::string(run.Text), run.Font ? *run.Font : TFont(), run.Escapement});
   }
   void FillRect(const TRect &, TColor) override {}
   void Rectangle(const TRect &, std::optional<TColor>, int, std::optional<TColor>) override {}
@@ -250,7 +251,7 @@ TDrawnText LayOutDrawnText(TVesket &label) {
   std::replace(drawn.PlainText.begin(), drawn.PlainText.end(), '\r', '\n');
   drawn.Runs.reserve(device.Runs.size());
   for (TRecordingDevice::TRun &run : device.Runs)
-    drawn.Runs.push_back({run.Cell, std::move(run.Text), std::move(run.Font)});
+    drawn.Runs.push_back({run.Cell, std::move(run.Text), std::move(run.Font), run.Escapement});
   return drawn;
 }
 

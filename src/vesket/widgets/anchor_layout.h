@@ -57,6 +57,7 @@ struct TDrawnRun {
   TRect Cell;       // the text cell, in the label's client coordinates
   std::string Text; // as drawn (UTF-8)
   TFont Font;
+  int Escapement = 0; // turned about the cell's baseline-left point, in tenths of a degree
 };
 struct TDrawnText {
   std::string PlainText;

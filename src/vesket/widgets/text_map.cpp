@@ -82,6 +82,7 @@ TTextMap::TTextMap(const TDrawnText &drawn, TDevice &device) {
     run.Cell = drawnRun.Cell;
     run.Text = drawnRun.Text;
     run.Font = drawnRun.Font;
+    run.Turned = drawnRun.Escapement % 3600 != 0;
     run.RightToLeft = StartsRightToLeft(FText.mid(run.Start, run.End - run.Start));
     // The edge before each offset: the width of the run up to it. A long run
     // (a word of hundreds of letters) is not measured again for each of its
@@ -173,13 +174,14 @@ std::vector<QRect> TTextMap::Rects(int from, int to) const {
     return rects;
   const TRun *previous = nullptr;
   for (const TRun &run : FRuns) {
-    if (run.End > from && run.Start < to) {
+    if (run.End > from && run.Start < to && !run.Turned) {
       const int a = std::max(from, run.Start) - run.Start, b = std::min(to, run.End) - run.Start;
       rects.push_back(ToQRect(run.Edges[static_cast<std::size_t>(a)], run.Cell.Top,
                               run.Edges[static_cast<std::size_t>(b)], run.Cell.Bottom));
     }
     // The gap between two runs of a line, where the selection spans it.
-    if (previous && previous->Line == run.Line && from <= previous->End && to >= run.Start) {
+    if (previous && previous->Line == run.Line && from <= previous->End && to >= run.Start && !previous->Turned &&
+        !run.Turned) {
       const int left = std::max(previous->Edges.front(), previous->Edges.back());
       const int right = std::min(run.Edges.front(), run.Edges.back());
       const TLine &line = FLines[static_cast<std::size_t>(run.Line)];
@@ -197,7 +199,7 @@ int TTextMap::CharacterAt(QPoint p) const {
       continue;
     for (int r = line.FirstRun; r < line.EndRun; ++r) {
       const TRun &run = FRuns[static_cast<std::size_t>(r)];
-      if (p.y() < run.Cell.Top || p.y() >= run.Cell.Bottom)
+      if (run.Turned || p.y() < run.Cell.Top || p.y() >= run.Cell.Bottom)
         continue;
       for (std::size_t i = 0; i + 1 < run.Edges.size(); ++i) {
         const int a = std::min(run.Edges[i], run.Edges[i + 1]), b = std::max(run.Edges[i], run.Edges[i + 1]);
@@ -216,7 +218,7 @@ QRect TTextMap::CharacterRect(int offset) const {
   if (after == FRuns.begin())
     return {};
   const TRun &run = *(after - 1);
-  if (offset >= run.End)
+  if (offset >= run.End || run.Turned)
     return {};
   const std::size_t i = static_cast<std::size_t>(offset - run.Start);
   return ToQRect(run.Edges[i], run.Cell.Top, run.Edges[i + 1], run.Cell.Bottom);

@@ -42,6 +42,7 @@ public:
     std::string Text; // as drawn
     TFont Font;
     bool RightToLeft = false;
+    bool Turned = false; // drawn turned (<R>): its cell is where it would stand unturned
     int Line = 0;
     std::vector<int> Edges; // x of the edge before each offset from Start to End, in client coordinates
   };
@@ -64,6 +65,9 @@ public:
   // the line whose band holds p.y (the first above the text, the last below
   // it), the edge nearest to p.x; beyond a line's ends, its first or last offset.
   int OffsetAt(QPoint p) const;
+  // Turned runs have no rectangles: Rects, CharacterRect and CharacterAt
+  // leave them out.
+  //
   // The offset of the character whose cell holds p, or -1.
   int CharacterAt(QPoint p) const;
   // Where [from, to) is drawn: a rectangle for the selected part of each run

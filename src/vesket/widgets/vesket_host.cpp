@@ -740,7 +740,7 @@ void VesketHost::PaintSelection() {
     painter.fillRect(r, highlight);
   TQtDevice device(painter);
   for (const TTextMap::TRun &run : map.Runs()) {
-    if (run.End <= from || run.Start >= to)
+    if (run.End <= from || run.Start >= to || run.Turned)
       continue;
     const int a = std::max(from, run.Start) - run.Start, b = std::min(to, run.End) - run.Start;
     const int x1 = run.Edges[static_cast<std::size_t>(a)], x2 = run.Edges[static_cast<std::size_t>(b)];
