@@ -39,7 +39,8 @@
 // shrinks to the narrowest width in which the text keeps the height it has
 // there (a line breaks where its last word and the blank after it no longer
 // fit, so the widest line alone can be too narrow); heightForWidth is the
-// height of the text wrapped to a width, and the size policy says so;
+// height of the text wrapped to a width (a pixel more than its lines, for a
+// descender reaching below its line), and the size policy says so;
 // minimumSizeHint() is as wide as the widest piece that cannot be broken.
 // Without wordWrap, sizeHint() and minimumSizeHint() are the text on its own
 // lines and there is no height for width. All are measured (SizeOnly) with
