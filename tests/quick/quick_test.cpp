@@ -33,7 +33,7 @@ namespace {
 // default font (DejaVu Sans: fonts-dejavu-core).
 class Scene {
 public:
-  explicit Scene(const QByteArray &body, QSize size = {400, 200}) {
+  explicit Scene(const QByteArray &body, QSize size = {400, 200}, bool show = true) {
     engine.addImportPath(QStringLiteral(VESKET_QML_DIR));
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Vesket\nItem {\n id: root\n" + body + "\n}\n", QUrl("qrc:/scene.qml"));
@@ -45,9 +45,11 @@ public:
     root->setSize(size);
     root->setParentItem(window.contentItem());
     window.resize(size);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-      ADD_FAILURE() << "the window was not exposed";
+    if (show) {
+      window.show();
+      if (!QTest::qWaitForWindowExposed(&window))
+        ADD_FAILURE() << "the window was not exposed";
+    }
     label = root->findChild<QQuickItem *>("label");
     if (!label)
       ADD_FAILURE() << "the scene has no item named label";
@@ -150,6 +152,22 @@ TEST(QuickItem, DrawsTextAndLinksInTheirColours) {
     EXPECT_EQ(Count(image, c.Link, QRect(0, item.bottom() + 1, image.width(), image.height())), 0);
     EXPECT_EQ(image.pixelColor(item.right() - 1, item.bottom() - 1), image.pixelColor(image.width() - 1, 0));
   }
+}
+
+// A window grabbed before it is shown (or never shown) draws the item too.
+TEST(QuickItem, DrawsInAWindowNotShown) {
+  Scene scene(OneLink, {400, 200}, false);
+  ASSERT_TRUE(scene.label);
+  ASSERT_FALSE(scene.window.isExposed());
+  const QImage image = scene.Grab();
+  EXPECT_GT(Count(image, Blue), 10);
+  EXPECT_GT(Count(image, Dark), 20);
+  // Shown, grabbed at once, before any frame.
+  Scene shown(OneLink, {400, 200}, false);
+  shown.window.show();
+  const QImage early = shown.Grab();
+  EXPECT_GT(Count(early, Blue), 10);
+  EXPECT_GT(Count(early, Dark), 20);
 }
 
 TEST(QuickItem, ColorChangesRedrawTheText) {
