@@ -121,8 +121,11 @@ elseif(MODE STREQUAL "plugins")
   endif()
   set(build ${WORK_DIR}/plugins-build)
   file(REMOVE_RECURSE ${build})
+  # They link no Vesket library to bring the sanitizer runtime that a
+  # sanitized plugin needs: they link it themselves.
   run("configure the plugin consumers" ${CMAKE_COMMAND} -S ${consumer_dir}/plugins -B ${build} ${generator_args}
-      -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} "-DCMAKE_CXX_FLAGS=${sanitizer_flags}")
+      -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} "-DCMAKE_CXX_FLAGS=${sanitizer_flags}"
+      "-DCMAKE_EXE_LINKER_FLAGS=${sanitizer_flags}")
   run("build the plugin consumers" ${CMAKE_COMMAND} --build ${build})
   set(offscreen QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
   run("run consumer_quick" ${CMAKE_COMMAND} -E env ${offscreen} QML_IMPORT_PATH=${qml_dirs} ${build}/consumer_quick)

@@ -132,9 +132,20 @@ TEST(DesignerPlugin, PropertySheetInDesignersCore) {
     else
       EXPECT_TRUE(sheet->property(index).isValid());
   }
-  const int flags = sheet->indexOf(QStringLiteral("textInteractionFlags"));
-  ASSERT_GE(flags, 0);
-  EXPECT_TRUE(sheet->isVisible(flags));
+  // Every property the widget adds to QWidget's is in the property editor.
+  const QMetaObject *meta = widget->metaObject();
+  int own = 0;
+  for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    SCOPED_TRACE(property.name());
+    if (!property.isDesignable() || !property.isWritable())
+      continue;
+    ++own;
+    const int index = sheet->indexOf(QString::fromLatin1(property.name()));
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(sheet->isVisible(index));
+  }
+  EXPECT_GE(own, 3); // text, openExternalLinks, textInteractionFlags at least
 }
 
 // form.ui, compiled by uic: the label in a layout, showing its text, with

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -197,6 +198,26 @@ TEST(QuickItem, PicturesFromQtResources) {
     EXPECT_EQ(image.pixelColor(left + 3, 8), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(left + 12, 8), QColor(Qt::blue));
   }
+}
+
+// The label's timers run on the item: blinking text comes and goes.
+TEST(QuickItem, BlinkingTextBlinks) {
+  Scene scene(R"(
+    VesketText { objectName: "label"; text: 'Still <FONT color="clRed"><BLINK>blinking</BLINK></FONT>' })");
+  ASSERT_TRUE(scene.label);
+  ASSERT_GT(Count(scene.Grab(), Red), 10);
+  bool gone = false, back = false;
+  QElapsedTimer waited;
+  waited.start();
+  while (!back && waited.elapsed() < 5000) {
+    QTest::qWait(50);
+    const int red = Count(scene.Grab(), Red);
+    gone = gone || red == 0;
+    back = gone && red > 10;
+  }
+  EXPECT_TRUE(gone) << "the blinking text never disappeared";
+  EXPECT_TRUE(back) << "the blinking text never came back";
+  EXPECT_GT(Count(scene.Grab(), Dark), 10) << "the text that does not blink stays";
 }
 
 // Size ---------------------------------------------------------------------------

@@ -212,7 +212,7 @@ void VesketText::MarkupChanged() {
   FFocused = hasActiveFocus() && linkCount() > 0 ? 0 : -1;
   FLabel->SetKeyboardAnchor(FFocused >= 0 && hasActiveFocus() ? link(FFocused).Index : -1);
   const QString oldText = FPlainText;
-  FPlainText = QString::fromStdString(LabelPlainText(*FLabel));
+  FHost->Guarded([&](TVesket &label) { FPlainText = QString::fromStdString(LabelPlainText(label)); });
   setActiveFocusOnTab(linkCount() > 0);
   Relayout();
   emit textChanged();
@@ -373,12 +373,13 @@ void VesketText::Relayout() {
   // line fits only when it is narrower than the room it has: two pixels more
   // than the widest line.
   const int inset = FLabel->FrameInset();
-  const TSize oneLine = FLabel->TextExtent(UnlimitedWidth);
-  const qreal naturalWidth = 2 * inset + 2 + oneLine.cx;
-  qreal naturalHeight = 2 * inset + oneLine.cy;
-  if (FWrapMode == WordWrap && widthValid())
-    naturalHeight = 2 * inset + FLabel->TextExtent(static_cast<int>(std::floor(width()))).cy;
-  setImplicitSize(naturalWidth, naturalHeight);
+  TSize oneLine{}, wrapped{};
+  const bool wrap = FWrapMode == WordWrap && widthValid();
+  FHost->Guarded([&](TVesket &label) {
+    oneLine = label.TextExtent(UnlimitedWidth);
+    wrapped = wrap ? label.TextExtent(static_cast<int>(std::floor(width()))) : oneLine;
+  });
+  setImplicitSize(2 * inset + 2 + oneLine.cx, 2 * inset + wrapped.cy);
   ApplyBounds();
   FLinks.reset();
   Redraw();
@@ -408,7 +409,6 @@ void VesketText::geometryChange(const QRectF &newGeometry, const QRectF &oldGeom
 
 void VesketText::componentComplete() {
   QQuickPaintedItem::componentComplete();
-  FCompleted = true;
   MakeAccessible(*this);
   Relayout();
 }
@@ -475,9 +475,11 @@ void VesketText::EnsureLinks() const {
     return;
   auto links = std::make_unique<std::vector<TAnchorPlace>>();
   if (!FLabel->Painting())
-    for (TAnchorPlace &place : LayOutEveryAnchor(*FLabel))
-      if (!place.Href.empty())
-        links->push_back(std::move(place));
+    FHost->Guarded([&](TVesket &label) {
+      for (TAnchorPlace &place : LayOutEveryAnchor(label))
+        if (!place.Href.empty())
+          links->push_back(std::move(place));
+    });
   FLinks = std::move(links);
 }
 
@@ -504,8 +506,10 @@ std::string VesketText::AnchorAt(QPointF p, int &index) const {
   index = -1;
   if (FLabel->Painting())
     return {};
-  const int anchor =
-      vesket::AnchorAt(*FLabel, {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
+  int anchor = -1;
+  FHost->Guarded([&](TVesket &label) {
+    anchor = vesket::AnchorAt(label, {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
+  });
   index = IndexOfAnchor(anchor);
   return link(index).Href;
 }

@@ -204,7 +204,6 @@ private:
   int FPressedIndex = -1;
   int FFocused = -1; // index into the links
   int FShownLook = -1;
-  bool FCompleted = false;
 
   // The links of the current layout, in markup order.
   mutable std::unique_ptr<std::vector<TAnchorPlace>> FLinks;
