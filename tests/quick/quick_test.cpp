@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -316,17 +317,25 @@ TEST(QuickItem, HoverShowsTheLinkAndTheHand) {
 
 TEST(QuickItem, HoverLookRecoloursTheHoveredLink) {
   QByteArray body = OneLink;
-  body.replace("objectName: \"label\"", "objectName: \"label\"; hover: true; hoverFontColor: '#e00000'");
+  body.replace("objectName: \"label\"",
+               "objectName: \"label\"; hover: true; hoverFontColor: '#e00000'; hoverColor: '#00b000'");
   Scene scene(body);
   ASSERT_TRUE(scene.label);
   const QPoint link = LinkPoint(scene);
   EXPECT_EQ(Count(scene.Grab(), Red), 0);
+  EXPECT_EQ(Count(scene.Grab(), Green), 0);
   QTest::mouseMove(&scene.window, link);
   const QImage hovered = scene.Grab();
   EXPECT_GT(Count(hovered, Red), 10);
   EXPECT_EQ(Count(hovered, Blue), 0);
+  // The hovered link's background, and only around the link.
+  const std::optional<QPoint> background = Find(hovered, Green);
+  ASSERT_TRUE(background.has_value());
+  EXPECT_GT(background->x(), link.x() - 60);
+  EXPECT_LT(std::abs(background->y() - link.y()), 30);
   QTest::mouseMove(&scene.window, QPoint(395, 195));
   EXPECT_EQ(Count(scene.Grab(), Red), 0);
+  EXPECT_EQ(Count(scene.Grab(), Green), 0);
 }
 
 TEST(QuickItem, ClickActivatesTheLinkPressedAndReleasedOn) {
@@ -540,6 +549,13 @@ TEST(QuickItem, ScreenReadersReadTheTextAndPressTheLinks) {
   scene.Set("text", "Nothing <B>else</B>.");
   EXPECT_EQ(label->text(QAccessible::Name), "Nothing else.");
   EXPECT_EQ(label->childCount(), 0);
+
+  // A name given in QML wins over the text.
+  Scene named(R"(VesketText { objectName: "label"; text: "<B>Hi</B>"; Accessible.name: "Greeting" })");
+  ASSERT_TRUE(named.label);
+  QAccessibleInterface *greeting = QAccessible::queryAccessibleInterface(named.label);
+  ASSERT_TRUE(greeting);
+  EXPECT_EQ(greeting->text(QAccessible::Name), "Greeting");
 }
 
 // Device pixel ratio -------------------------------------------------------------
