@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -244,7 +245,8 @@ TEST(QuickItem, ImplicitSizeFollowsTheWidthWhenWrapping) {
   EXPECT_EQ(scene.label->implicitHeight(), oneLine);
   EXPECT_EQ(scene.label->implicitWidth(), natural);
 
-  scene.Set("wrapMode", 1); // VesketText.WordWrap
+  scene.Set("wrapMode", 4); // Text.Wrap: wraps at words
+  EXPECT_EQ(scene.Get("wrapMode").toInt(), 1);
   const qreal third = scene.label->implicitHeight();
   EXPECT_GE(third, 3 * oneLine - 2);
   EXPECT_EQ(scene.label->implicitWidth(), natural) << "implicitWidth is the unwrapped width whatever the width";
@@ -367,6 +369,42 @@ TEST(QuickItem, ClickActivatesTheLinkPressedAndReleasedOn) {
   QTest::mouseClick(&scene.window, Qt::LeftButton, Qt::NoModifier, *plain);
   EXPECT_EQ(activated.count(), 1);
   EXPECT_EQ(scene.root->property("below").toInt(), 1);
+}
+
+// Deletes the item that sent the signal once the event is over, as QML's
+// destroy() does (Qt Quick delivers the rest of the event to the item).
+class ItemDestroyer : public QObject {
+  Q_OBJECT
+public slots:
+  void destroy() { sender()->deleteLater(); }
+};
+
+// A handler of linkActivated may replace the text or destroy the item.
+TEST(QuickItem, LinkActivatedMayChangeTheTextOrDestroyTheItem) {
+  Scene scene(R"(
+    VesketText {
+      objectName: "label"; font.family: "DejaVu Sans"; font.pixelSize: 16
+      text: 'Go <A href="app:next">next</A>'
+      onLinkActivated: (link) => text = 'Now <A href="app:last">the last</A>, a longer text than before'
+    })");
+  ASSERT_TRUE(scene.label);
+  const qreal before = scene.label->implicitWidth();
+  QTest::mouseClick(&scene.window, Qt::LeftButton, Qt::NoModifier, LinkPoint(scene));
+  EXPECT_EQ(scene.Get("plainText").toString(), "Now the last, a longer text than before");
+  EXPECT_GT(scene.label->implicitWidth(), before);
+  EXPECT_GT(Count(scene.Grab(), Blue), 10);
+
+  // Destroyed by its handler, as QML destroys items: after the signal.
+  QPointer<QQuickItem> label = scene.label;
+  scene.Set("text", R"(Bye <A href="app:bye">bye</A>)");
+  ItemDestroyer destroyer;
+  ASSERT_TRUE(QObject::connect(scene.label, SIGNAL(linkActivated(QString)), &destroyer, SLOT(destroy())));
+  QTest::mouseClick(&scene.window, Qt::LeftButton, Qt::NoModifier, LinkPoint(scene));
+  QTest::qWait(20);
+  EXPECT_TRUE(label.isNull());
+  scene.label = nullptr;
+  QTest::mouseMove(&scene.window, QPoint(5, 5));
+  EXPECT_EQ(Count(scene.Grab(), Blue), 0);
 }
 
 TEST(QuickItem, LinkAtNamesTheLinkUnderAPoint) {

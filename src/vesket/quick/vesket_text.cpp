@@ -359,6 +359,10 @@ void VesketText::setOpenExternalLinks(bool open) {
 }
 
 void VesketText::setWrapMode(WrapMode mode) {
+  // Text's other wrapping modes (Text.Wrap, Text.WrapAnywhere) wrap too: the
+  // label breaks lines between words only.
+  if (mode != NoWrap)
+    mode = WordWrap;
   if (mode == FWrapMode)
     return;
   FWrapMode = mode;

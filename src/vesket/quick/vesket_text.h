@@ -27,6 +27,8 @@
 // implicitHeight the height of the text: wrapped to the item's width with
 // wrapMode WordWrap once a width is set, unwrapped otherwise. NoWrap (the
 // default, as for Text) lays the text out at least as wide as implicitWidth.
+// Text's other modes (Wrap, WrapAnywhere) read as WordWrap: lines break
+// between words only.
 //
 // Links. hoveredLink is the href under the mouse ("" off links); linkHovered
 // reports its changes. linkActivated(link) is emitted when the left button is
@@ -36,7 +38,9 @@
 // item opens nothing itself unless openExternalLinks is true: then an
 // activated link of a scheme the desktop opens (web, ftp, file, mail) opens
 // through the program's link opener (vesket/platform/links.h). The cursor is
-// the pointing hand over links.
+// the pointing hand over links. A handler may change the text; it may destroy
+// the item as Qt Quick items are destroyed (QML's destroy(), deleteLater()),
+// not with delete inside the event.
 //
 // Keyboard. An item that holds links takes the focus by Tab (activeFocusOnTab);
 // Tab and Shift+Tab then move through its links and leave it after the last
