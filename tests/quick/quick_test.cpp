@@ -182,10 +182,18 @@ TEST(QuickItem, ColorChangesRedrawTheText) {
   scene.Set("linkColor", QColor("#00b000"));
   EXPECT_GT(Count(scene.Grab(), Green), 10);
   EXPECT_EQ(Count(scene.Grab(), Blue), 0);
+  // The palette an item above sets reaches the item, and a link colour it was
+  // given stays.
+  QObject *rootPalette = qvariant_cast<QObject *>(scene.root->property("palette"));
+  ASSERT_TRUE(rootPalette);
+  ASSERT_TRUE(rootPalette->setProperty("windowText", QColor("#0000e0")));
+  EXPECT_GT(Count(scene.Grab(), Green), 10);
   // Reset: the palette's colours again.
   QMetaProperty color = scene.label->metaObject()->property(scene.label->metaObject()->indexOfProperty("color"));
   ASSERT_TRUE(color.reset(scene.label));
   EXPECT_EQ(Count(scene.Grab(), Red), 0);
+  EXPECT_GT(Count(scene.Grab(), Blue), 40) << "the text is not drawn in the inherited window text colour";
+  EXPECT_EQ(scene.Get("color").value<QColor>(), QColor("#0000e0"));
 }
 
 TEST(QuickItem, PicturesFromQtResources) {
