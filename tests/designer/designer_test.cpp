@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QDesignerComponents>
 #include <QDesignerFormEditorInterface>
+#include <QDesignerFormWindowInterface>
+#include <QDesignerFormWindowManagerInterface>
+#include <QDesignerIntegration>
 #include <QDesignerPropertySheetExtension>
 #include <QDesignerWidgetFactoryInterface>
 #include <QExtensionManager>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPluginLoader>
@@ -146,6 +150,43 @@ TEST(DesignerPlugin, PropertySheetInDesignersCore) {
     EXPECT_TRUE(sheet->isVisible(index));
   }
   EXPECT_GE(own, 3); // text, openExternalLinks, textInteractionFlags at least
+}
+
+// Designer opens form.ui, makes the label through the plugin, and saves the
+// form with the label's class, properties and header.
+TEST(DesignerPlugin, DesignerOpensAndSavesAFormWithTheLabel) {
+  QDesignerComponents::initializeResources();
+  std::unique_ptr<QDesignerFormEditorInterface> core(QDesignerComponents::createFormEditor(nullptr));
+  ASSERT_TRUE(core);
+  QDesignerComponents::initializePlugins(core.get());
+  QDesignerIntegration integration(core.get()); // form windows need one, as in Designer
+  QFile file(QStringLiteral(VESKET_FORM_UI));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QDesignerFormWindowInterface *form = core->formWindowManager()->createFormWindow(nullptr);
+  ASSERT_TRUE(form);
+  form->setFileName(QStringLiteral(VESKET_FORM_UI));
+  QString error;
+  ASSERT_TRUE(form->setContents(&file, &error)) << error.toStdString();
+  QWidget *label = form->mainContainer()->findChild<QWidget *>(QStringLiteral("greeting"));
+  ASSERT_TRUE(label);
+  EXPECT_STREQ(label->metaObject()->className(), "vesket::VesketWidget");
+  EXPECT_EQ(label->property("text").toString(), R"(Hello from <B>a form</B>: <A href="app:more">more</A>)");
+
+  // Edited in the property editor's sheet, then saved.
+  auto *sheet = qt_extension<QDesignerPropertySheetExtension *>(core->extensionManager(), label);
+  ASSERT_TRUE(sheet);
+  const int open = sheet->indexOf(QStringLiteral("openExternalLinks"));
+  ASSERT_GE(open, 0);
+  sheet->setProperty(open, true);
+  sheet->setChanged(open, true);
+  const QString saved = form->contents();
+  EXPECT_TRUE(saved.contains(R"(<widget class="vesket::VesketWidget" name="greeting">)")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("&lt;A href=&quot;app:more&quot;&gt;more&lt;/A&gt;")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("<header>vesket/widgets/vesket_widget.h</header>")) << saved.toStdString();
+  const qsizetype at = saved.indexOf(R"(<property name="openExternalLinks">)");
+  ASSERT_GE(at, 0) << saved.toStdString();
+  EXPECT_TRUE(saved.mid(at, 80).contains("<bool>true</bool>")) << saved.mid(at, 80).toStdString();
+  delete form;
 }
 
 // form.ui, compiled by uic: the label in a layout, showing its text, with
