@@ -446,6 +446,12 @@ TEST(QuickItem, DisabledItemTakesNoMouseAndUsesTheDisabledColours) {
   EXPECT_GT(Count(scene.Grab(), Red), 10);
   QTest::mouseClick(&scene.window, Qt::LeftButton, Qt::NoModifier, link);
   EXPECT_EQ(activated.count(), 1);
+  // Disabled under the mouse: the link is no longer hovered.
+  QTest::mouseMove(&scene.window, link + QPoint(1, 0));
+  EXPECT_EQ(scene.Get("hoveredLink").toString(), "app:one");
+  scene.label->setEnabled(false);
+  EXPECT_EQ(scene.Get("hoveredLink").toString(), "");
+  EXPECT_NE(scene.label->cursor().shape(), Qt::PointingHandCursor);
 }
 
 // Links open only when asked to, and only those a desktop opens.

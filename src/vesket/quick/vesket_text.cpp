@@ -99,7 +99,7 @@ public:
 
   void InvalidateRect(const TRect &, bool) override { FItem.Redraw(); }
   void CursorChanged(TCursor cursor) override {
-    if (cursor == crHandPoint)
+    if (cursor == crHandPoint && FItem.isEnabled())
       FItem.setCursor(QCursor(Qt::PointingHandCursor));
     else
       FItem.unsetCursor();
@@ -173,7 +173,20 @@ VesketText::VesketText(QQuickItem *parent)
   ApplyFont();
   ApplyColors();
   connect(this, &QQuickItem::paletteChanged, this, &VesketText::PaletteChanged);
-  connect(this, &QQuickItem::enabledChanged, this, &VesketText::PaletteChanged);
+  connect(this, &QQuickItem::enabledChanged, this, [this] {
+    // A disabled item hovers no link and shows no hand.
+    if (!isEnabled())
+      unsetCursor();
+    if (!isEnabled() && !FHovered.isEmpty()) {
+      const QPointer<VesketText> alive(this);
+      FHost->Guarded([](TVesket &label) { label.MouseLeave(); });
+      if (alive)
+        SetHovered(QString());
+      if (alive)
+        CheckHoverLook();
+    }
+    PaletteChanged();
+  });
   Relayout();
 }
 
