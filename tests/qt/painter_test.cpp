@@ -137,6 +137,17 @@ TEST(PainterTest, HoveredAndSelectedLooks) {
       ASSERT_NE(c, QColor(0, 0, 200));
     }
   EXPECT_GT(red, 20);
+
+  // A new link colour after the first paint is the one drawn.
+  VesketPainter green = p;
+  (void)Painted(green, {4, 4});
+  green.setLinkColor(QColor(0, 160, 0));
+  const QImage after = Painted(green, {4, 4});
+  int greenPixels = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x)
+      greenPixels += after.pixelColor(x, y) == QColor(0, 160, 0);
+  EXPECT_GT(greenPixels, 10);
 }
 
 TEST(PainterTest, SizePlainTextAndWrapping) {

@@ -66,8 +66,8 @@ struct TDisplayList {
   };
   std::vector<TFont> Fonts;
   std::vector<TOp> Ops;
-  std::string Chars; // the texts of the runs, one after another
-  bool Selected = false;
+  std::string Chars;    // the texts of the runs, one after another
+  TColor Link = clNone; // the link colour it was recorded with
 
   std::size_t Bytes() const {
     return Fonts.capacity() * (sizeof(TFont) + 32) + Ops.capacity() * sizeof(TOp) + Chars.capacity();
@@ -280,12 +280,13 @@ struct VesketPainter::Private {
   // The display list of the plain look, selected or not, recorded when
   // missing; false when the text cannot be drawn from one.
   bool EnsureDisplay(bool selected) const {
-    if (Display && Display->Selected == selected)
+    const TColor link = ColorOf(Link(selected));
+    if (Display && Display->Link == link)
       return true;
     if (DisplayFailed)
       return false;
     auto list = std::make_unique<TDisplayList>();
-    list->Selected = selected;
+    list->Link = link;
     TCanvas &measuring = MeasuringCanvas();
     TRecorder recorder(measuring.Device(), *list);
     TCanvas canvas(recorder);
@@ -498,6 +499,16 @@ void VesketPainter::paint(QPainter *painter, const QRect &rect, Qt::Alignment al
   if (state.hoveredAnchor < 0 && state.focusedAnchor < 0)
     d->EnsureDisplay(state.selected);
   const QSize extent = size();
+  const QPoint at = placeIn(rect, alignment);
+  // Clipped only where the text reaches past the rectangle.
+  if (at.x() + extent.width() <= rect.right() + 1 && at.y() + extent.height() <= rect.bottom() + 1)
+    d->PaintAt(*painter, at, QRect(), state);
+  else
+    paint(painter, at, rect, state);
+}
+
+QPoint VesketPainter::placeIn(const QRect &rect, Qt::Alignment alignment) const {
+  const QSize extent = size();
   QPoint at = rect.topLeft();
   if (alignment & Qt::AlignHCenter)
     at.rx() += (rect.width() - extent.width()) / 2;
@@ -507,13 +518,7 @@ void VesketPainter::paint(QPainter *painter, const QRect &rect, Qt::Alignment al
     at.ry() += (rect.height() - extent.height()) / 2;
   else if (alignment & Qt::AlignBottom)
     at.ry() += rect.height() - extent.height();
-  at.setX(std::max(at.x(), rect.left()));
-  at.setY(std::max(at.y(), rect.top()));
-  // Clipped only where the text reaches past the rectangle.
-  if (at.x() + extent.width() <= rect.right() + 1 && at.y() + extent.height() <= rect.bottom() + 1)
-    d->PaintAt(*painter, at, QRect(), state);
-  else
-    paint(painter, at, rect, state);
+  return {std::max(at.x(), rect.left()), std::max(at.y(), rect.top())};
 }
 
 VesketPainter::Anchor VesketPainter::anchorAt(const QPoint &pos) const {

@@ -135,6 +135,9 @@ public:
   // Paints the text in rect, placed by alignment (left, right or centred;
   // top, bottom or centred) and clipped to rect where it reaches past it.
   void paint(QPainter *painter, const QRect &rect, Qt::Alignment alignment, const PaintState &state = {}) const;
+  // Where that paint puts the text's top-left corner (never above or left of
+  // the rectangle's), for hit tests: anchorAt(point - placeIn(rect, alignment)).
+  QPoint placeIn(const QRect &rect, Qt::Alignment alignment) const;
 
   // The link under pos (relative to the text's top-left corner).
   Anchor anchorAt(const QPoint &pos) const;
