@@ -35,6 +35,13 @@ std::size_t OverheadOf(const QString &text) {
 
 QStyle *StyleOf(const QWidget *widget) { return widget ? widget->style() : QApplication::style(); }
 
+// The width of a list's rows: its viewport's, in list mode without wrapping;
+// 0 for other views.
+int ListRowWidth(const QWidget *widget) {
+  const auto *list = qobject_cast<const QListView *>(widget);
+  return list && list->viewMode() == QListView::ListMode && !list->isWrapping() ? list->viewport()->width() : 0;
+}
+
 int TextMargin(const QWidget *widget) {
   return StyleOf(widget)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
 }
@@ -176,7 +183,14 @@ void VesketItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     opt.features |= QStyleOptionViewItem::HasDisplay;
     opt.text = markup;
   }
-  const QRect textRect = TextRect(opt);
+  // A list's rows wrap in its viewport's width, as their sizes were asked
+  // (the list may lay them out wider, as wide as the widest row).
+  QRect textRect = TextRect(opt);
+  if (const int width = ListRowWidth(opt.widget); width > 0 && width < opt.rect.width()) {
+    QStyleOptionViewItem narrower = opt;
+    narrower.rect.setWidth(width);
+    textRect = TextRect(narrower);
+  }
   // The style draws the item without its text.
   opt.text.clear();
   StyleOf(opt.widget)->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -226,9 +240,8 @@ QSize VesketItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
         ++depth;
       itemWidth -= depth * tree->indentation();
     }
-  } else if (auto *list = qobject_cast<const QListView *>(opt.widget)) {
-    if (list->viewMode() == QListView::ListMode && !list->isWrapping())
-      itemWidth = list->viewport()->width();
+  } else if (const int width = ListRowWidth(opt.widget); width > 0) {
+    itemWidth = width;
   }
   QSize text(0, 0);
   int textWidth = -1;
@@ -464,8 +477,12 @@ void VesketItemDelegate::MouseMoved(QAbstractItemView *view, const QPoint &pos) 
 
 bool VesketItemDelegate::eventFilter(QObject *watched, QEvent *event) {
   TView *view = ViewOf(watched);
-  if (!view || !view->View)
-    return QStyledItemDelegate::eventFilter(watched, event);
+  if (!view)
+    return QStyledItemDelegate::eventFilter(watched, event); // an editor
+  // The views and viewports watched are no editors: the base class's filter
+  // would close them as such.
+  if (!view->View)
+    return false;
   QAbstractItemView *itemView = view->View;
   if (watched == view->Viewport) {
     switch (event->type()) {
@@ -519,7 +536,7 @@ bool VesketItemDelegate::eventFilter(QObject *watched, QEvent *event) {
     if (old >= 0)
       DropIf([&](const TEntry &e) { return e.Model == model && e.Key.Font == old; });
   }
-  return QStyledItemDelegate::eventFilter(watched, event);
+  return false;
 }
 
 bool VesketItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
