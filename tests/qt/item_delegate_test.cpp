@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QImage>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolTip>
@@ -166,6 +168,27 @@ TEST_F(ListDelegateTest, HoverLookIsTheUnderlinedLink) {
   Send(View.viewport(), QEvent::MouseMove, {item.left() + 1, item.center().y()});
   Settle();
   EXPECT_EQ(View.viewport()->grab(item).toImage(), before);
+}
+
+TEST_F(ListDelegateTest, TextStartsAfterTheCheckBoxAndIcon) {
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  Model.item(1)->setText(RowMarkup(0)); // the markup of row 0, after a check box and an icon
+  Model.item(1)->setCheckable(true);
+  Model.item(1)->setIcon(QIcon(red));
+  Settle();
+  const QPoint plain = LinkPoint(View, Model.index(0, 0), "http://example.com/0");
+  const QPoint decorated = LinkPoint(View, Model.index(1, 0), "http://example.com/0");
+  ASSERT_GE(plain.x(), 0);
+  ASSERT_GE(decorated.x(), 0);
+  EXPECT_GE(decorated.x() - plain.x(), 16 + 10); // the icon and a check box at least
+  // No text is drawn over the icon: its pixels stay red.
+  const QImage item = View.viewport()->grab(View.visualRect(Model.index(1, 0))).toImage();
+  int redPixels = 0;
+  for (int y = 0; y < item.height(); ++y)
+    for (int x = 0; x < item.width(); ++x)
+      redPixels += item.pixelColor(x, y) == QColor(Qt::red);
+  EXPECT_EQ(redPixels, 16 * std::min(16, item.height()));
 }
 
 TEST_F(ListDelegateTest, ClicksActivateTheLinkOfTheItem) {

@@ -169,20 +169,41 @@ QString VesketItemDelegate::Markup(const QModelIndex &index, const QStyleOptionV
 }
 
 QRect VesketItemDelegate::TextRect(const QStyleOptionViewItem &option) {
-  const int margin = TextMargin(option.widget);
-  return StyleOf(option.widget)
-      ->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget)
-      .adjusted(margin, 0, -margin, 0);
+  // The item's rectangle less its check box and icon, with the style's text
+  // margins (the style's own text rectangle is the size of the text it would
+  // draw, not the room there is).
+  const QWidget *widget = option.widget;
+  QStyle *style = StyleOf(widget);
+  const int margin = TextMargin(widget);
+  QRect room = option.rect;
+  const auto cutAway = [&room, margin](const QRect &r) {
+    if (r.isEmpty())
+      return;
+    if (r.center().x() < room.center().x())
+      room.setLeft(std::max(room.left(), r.right() + 1 + margin));
+    else
+      room.setRight(std::min(room.right(), r.left() - 1 - margin));
+  };
+  // (The callers have cleared the option's text: the style measures none.)
+  if (option.features & QStyleOptionViewItem::HasCheckIndicator)
+    cutAway(style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget));
+  if (option.features & QStyleOptionViewItem::HasDecoration) {
+    const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, widget);
+    if (option.decorationPosition == QStyleOptionViewItem::Top && !icon.isEmpty())
+      room.setTop(std::max(room.top(), icon.bottom() + 1));
+    else if (option.decorationPosition == QStyleOptionViewItem::Bottom && !icon.isEmpty())
+      room.setBottom(std::min(room.bottom(), icon.top() - 1));
+    else
+      cutAway(icon);
+  }
+  return room.adjusted(margin, 0, -margin, 0);
 }
 
 void VesketItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
   const QString markup = Markup(index, opt);
-  if (!opt.features.testFlag(QStyleOptionViewItem::HasDisplay) && !markup.isEmpty()) {
-    opt.features |= QStyleOptionViewItem::HasDisplay;
-    opt.text = markup;
-  }
+  opt.text.clear();
   // A list's rows wrap in its viewport's width, as their sizes were asked
   // (the list may lay them out wider, as wide as the widest row).
   QRect textRect = TextRect(opt);
@@ -192,7 +213,6 @@ void VesketItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     textRect = TextRect(narrower);
   }
   // The style draws the item without its text.
-  opt.text.clear();
   StyleOf(opt.widget)->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
   if (markup.isEmpty() || textRect.width() <= 0)
     return;
@@ -245,8 +265,7 @@ QSize VesketItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
   }
   QSize text(0, 0);
   int textWidth = -1;
-  opt.text = markup;
-  opt.features |= QStyleOptionViewItem::HasDisplay;
+  opt.text.clear();
   if (itemWidth > 0) {
     opt.rect = QRect(0, 0, itemWidth, std::max(1, opt.rect.height()));
     textWidth = std::max(1, TextRect(opt).width());
