@@ -11,8 +11,8 @@
 //   Rows/HoverMove          a mouse move from a link of one row onto a link of
 //                           another in a shown QListView, with the repaint it
 //                           asks for, against the same move in a QListView of
-//                           the same rows through a plain QStyledItemDelegate
-//                           (hover tracking on in both)
+//                           the rows' plain text through a plain
+//                           QStyledItemDelegate (hover tracking on in both)
 //
 // Counters: <delegate>_us, the median time of one operation, and ratio_<b>,
 // Vesket's median over delegate b's.
@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +90,28 @@ void InTurns(benchmark::State &state, const std::function<void()> &before,
       state.counters["ratio_" + ops[i].first] = m > 0 ? a / m : 0;
   }
 }
+
+// The rows' plain text (the markup without its tags), what a plain view of
+// them shows.
+class TPlainRows : public QAbstractListModel {
+public:
+  explicit TPlainRows(const QAbstractItemModel &rich) {
+    static const QRegularExpression tag("<[^>]*>");
+    FRows.reserve(Rows);
+    for (int row = 0; row < Rows; ++row)
+      FRows.push_back(rich.index(row, 0).data().toString().remove(tag));
+  }
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+  }
+  QVariant data(const QModelIndex &index, int role) const override {
+    return role == Qt::DisplayRole && index.isValid() ? QVariant(FRows[static_cast<std::size_t>(index.row())])
+                                                      : QVariant();
+  }
+
+private:
+  std::vector<QString> FRows;
+};
 
 struct TFixture {
   rich_rows::RowsModel Model{Rows};
@@ -194,6 +217,17 @@ struct THoverView {
   }
 };
 
+// Delegates that count their paints, so that the figures show the repaints
+// happened.
+template <typename Base> class TCounting : public Base {
+public:
+  mutable long long Paints = 0;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    ++Paints;
+    Base::paint(painter, option, index);
+  }
+};
+
 QPoint LinkOf(THoverView &v, VesketItemDelegate &d, int row) {
   const QRect item = v.View.visualRect(v.View.model()->index(row, 0));
   for (int x = item.left(); x <= item.right(); ++x) {
@@ -206,10 +240,11 @@ QPoint LinkOf(THoverView &v, VesketItemDelegate &d, int row) {
 
 void HoverMove(benchmark::State &state) {
   TFixture &f = Fixture();
-  auto *vesket = new VesketItemDelegate;
-  auto *styled = new QStyledItemDelegate;
+  auto *vesket = new TCounting<VesketItemDelegate>;
+  auto *styled = new TCounting<QStyledItemDelegate>;
   THoverView rich(f.Model, vesket);
-  THoverView plain(f.Model, styled);
+  TPlainRows plainRows(f.Model);
+  THoverView plain(plainRows, styled);
   vesket->setParent(&rich.View);
   styled->setParent(&plain.View);
   const QPoint a = LinkOf(rich, *vesket, 3), b = LinkOf(rich, *vesket, 6);
@@ -218,9 +253,13 @@ void HoverMove(benchmark::State &state) {
     return;
   }
   bool toA = true;
+  vesket->Paints = styled->Paints = 0;
   InTurns(state, [&] { toA = !toA; },
           {{"vesket", [&] { rich.Move(toA ? a : b); }}, {"plain_delegate", [&] { plain.Move(toA ? a : b); }}});
   state.counters["hover_checked"] = vesket->hoveredAnchor() >= 0 ? 1 : 0;
+  const double moves = static_cast<double>(state.iterations());
+  state.counters["vesket_paints_per_move"] = static_cast<double>(vesket->Paints) / moves;
+  state.counters["plain_paints_per_move"] = static_cast<double>(styled->Paints) / moves;
 }
 
 } // namespace

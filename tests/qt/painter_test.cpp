@@ -296,6 +296,22 @@ TEST(PainterTest, MemoryGrowsWithKeptLayoutsAndIsReleased) {
   EXPECT_EQ(p.size(), size);
 }
 
+TEST(PainterTest, TextBeyondAscii) {
+  // Latin-1, a character of three UTF-8 bytes, one of four (a surrogate pair)
+  // and a lone surrogate, which becomes U+FFFD.
+  const QString text = QString::fromUtf8("caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9D\x84\x9E ") + QChar(0xD800);
+  VesketPainter p = Make("", 200);
+  p.setMarkup(text);
+  EXPECT_EQ(p.markupUtf8(), std::string("caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9D\x84\x9E \xEF\xBF\xBD"));
+  EXPECT_EQ(p.plainText(), QString::fromUtf8("caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9D\x84\x9E \xEF\xBF\xBD"));
+  // The same text again changes nothing; another one lays out anew.
+  const QSize size = p.size();
+  p.setMarkup(text);
+  EXPECT_EQ(p.size(), size);
+  p.setMarkup("x");
+  EXPECT_EQ(p.plainText(), "x");
+}
+
 TEST(PainterTest, MalformedMarkupAndEmptyText) {
   for (const char *markup : {"", "<", "<A href=\"x\">never closed", "<<<>>>&&&;<B><I><U>", "<FONT size=99999>x"}) {
     SCOPED_TRACE(markup);

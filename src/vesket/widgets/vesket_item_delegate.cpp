@@ -48,11 +48,6 @@ int TextMargin(const QWidget *widget) {
 
 } // namespace
 
-std::size_t VesketItemDelegate::TKeyHash::operator()(const TKey &key) const noexcept {
-  return qHash(key.Text) ^ (static_cast<std::size_t>(key.Width) * 0x9E3779B97F4A7C15ull) ^
-         (static_cast<std::size_t>(key.Font) << 40);
-}
-
 VesketItemDelegate::VesketItemDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 VesketItemDelegate::~VesketItemDelegate() {
@@ -103,7 +98,9 @@ int VesketItemDelegate::FontIndex(const QFont &font) const {
 
 VesketItemDelegate::TEntry &VesketItemDelegate::Lookup(const QString &text, int width, const QFont &font,
                                                        const QModelIndex &index, int itemWidth) const {
-  TKey key{text, width, FontIndex(font)};
+  TKey key{text, width, FontIndex(font), 0};
+  key.Hash = qHash(text) ^ (static_cast<std::size_t>(width) * 0x9E3779B97F4A7C15ull) ^
+             (static_cast<std::size_t>(key.Font) << 40);
   auto found = FEntries.find(key);
   TList::iterator it;
   if (found != FEntries.end()) {
@@ -111,14 +108,28 @@ VesketItemDelegate::TEntry &VesketItemDelegate::Lookup(const QString &text, int 
     if (it != FList.begin())
       FList.splice(FList.begin(), FList, it);
   } else {
-    FList.emplace_front();
     ++FLayoutsMade;
-    it = FList.begin();
-    it->Key = key;
+    if (FBytes >= static_cast<std::size_t>(FBudget) && !FList.empty()) {
+      // The cache is full: the entry used least recently makes room, and its
+      // painter (with the room its buffers have) serves the new text.
+      it = std::prev(FList.end());
+      auto node = FEntries.extract(it->Key);
+      FBytes -= it->Bytes;
+      it->Bytes = 0;
+      it->Model = nullptr;
+      FList.splice(FList.begin(), FList, it);
+      it->Key = key;
+      node.key() = std::move(key);
+      FEntries.insert(std::move(node));
+    } else {
+      FList.emplace_front();
+      it = FList.begin();
+      it->Key = key;
+      FEntries.emplace(std::move(key), it);
+    }
     it->Painter.setMarkup(text);
     it->Painter.setFont(font);
     it->Painter.setWidth(width);
-    FEntries.emplace(std::move(key), it);
   }
   TEntry &entry = *it;
   if (index.isValid()) {

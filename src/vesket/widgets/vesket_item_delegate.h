@@ -117,13 +117,14 @@ private:
   struct TKey {
     QString Text;
     int Width = -1;
-    int Font = 0; // index in FFonts
+    int Font = 0;         // index in FFonts
+    std::size_t Hash = 0; // of the three, computed once
     bool operator==(const TKey &other) const {
-      return Width == other.Width && Font == other.Font && Text == other.Text;
+      return Hash == other.Hash && Width == other.Width && Font == other.Font && Text == other.Text;
     }
   };
   struct TKeyHash {
-    std::size_t operator()(const TKey &key) const noexcept;
+    std::size_t operator()(const TKey &key) const noexcept { return key.Hash; }
   };
   struct TEntry {
     TKey Key;

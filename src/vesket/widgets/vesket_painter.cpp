@@ -47,6 +47,68 @@ TCanvas &MeasuringCanvas() {
   return measuring.Canvas;
 }
 
+// The engine's font for a QFont: its family, pixel size and style bits. The
+// last few are kept (a view's items share one QFont, compared by its shared
+// data first): finding a pixel size by QFontInfo costs a font match.
+TFont EngineFontOf(const QFont &f) {
+  struct TKnown {
+    QFont Font;
+    TFont Engine;
+  };
+  thread_local std::vector<TKnown> known;
+  for (const TKnown &k : known)
+    if (k.Font == f && k.Font.resolveMask() == f.resolveMask())
+      return k.Engine;
+  TFont font;
+  font.SetName(f.family().toStdString());
+  const int pixels = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+  font.SetHeight(-std::max(1, pixels));
+  TFontStyles style = 0;
+  if (f.bold())
+    style |= fsBold;
+  if (f.italic())
+    style |= fsItalic;
+  if (f.underline())
+    style |= fsUnderline;
+  if (f.strikeOut())
+    style |= fsStrikeOut;
+  font.SetStyle(style);
+  if (known.size() >= 8)
+    known.erase(known.begin());
+  known.push_back({f, font});
+  return font;
+}
+
+// The palette a device resolves system colours from for a painter's palette
+// and text colour: the Active group (qt_device.h) takes the colours of the
+// group the palette is in, and Text the text colour. The last few are kept,
+// shared by the painters of one view (a palette is compared by its shared
+// data).
+QPalette DevicePaletteOf(const QPalette &palette, const QColor &text) {
+  struct TKnown {
+    QPalette Source;
+    QPalette::ColorGroup Group;
+    QColor Text;
+    QPalette Device;
+  };
+  thread_local std::vector<TKnown> known;
+  const QPalette::ColorGroup group = palette.currentColorGroup();
+  for (const TKnown &k : known)
+    if (k.Source.isCopyOf(palette) && k.Group == group && k.Text == text)
+      return k.Device;
+  QPalette colours = palette;
+  if (group != QPalette::Active)
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+      colours.setColor(QPalette::Active, static_cast<QPalette::ColorRole>(role),
+                       palette.color(group, static_cast<QPalette::ColorRole>(role)));
+  colours.setColor(QPalette::Active, QPalette::Text, text);
+  colours.setCurrentColorGroup(QPalette::Active);
+  if (known.size() >= 8)
+    known.erase(known.begin());
+  known.push_back({palette, group, text, colours});
+  return colours;
+}
+
 // Heap bytes of one kept layout's line, besides its state: the line record and
 // the state's own heap (font names, the open anchor's href), estimated.
 constexpr std::size_t LineHeapEstimate = 64 + 96;
@@ -68,6 +130,14 @@ struct TDisplayList {
   std::vector<TOp> Ops;
   std::string Chars;    // the texts of the runs, one after another
   TColor Link = clNone; // the link colour it was recorded with
+  bool Valid = false;   // recorded (a list emptied for a new text keeps its room)
+
+  void Clear() {
+    Fonts.clear();
+    Ops.clear();
+    Chars.clear();
+    Valid = false;
+  }
 
   std::size_t Bytes() const {
     return Fonts.capacity() * (sizeof(TFont) + 32) + Ops.capacity() * sizeof(TOp) + Chars.capacity();
@@ -209,7 +279,12 @@ struct VesketPainter::Private {
   mutable std::unique_ptr<TDisplayList> Display;
   mutable bool DisplayFailed = false;
 
-  Private() { SetFont(QFont()); }
+  // The palette the device resolves system colours from, for the plain and
+  // the selected look, made when first needed.
+  mutable QPalette DeviceColours[2];
+  mutable bool DeviceColoursValid[2] = {false, false};
+
+  Private() : EngineFont(EngineFontOf(Font)) {}
   Private(const Private &o)
       : Markup(o.Markup), Revision(o.Revision), Font(o.Font), EngineFont(o.EngineFont), Palette(o.Palette),
         TextColor(o.TextColor), LinkColor(o.LinkColor), HoverLook(o.HoverLook), Width(o.Width), Measured(o.Measured),
@@ -217,21 +292,20 @@ struct VesketPainter::Private {
 
   void SetFont(const QFont &f) {
     Font = f;
-    TFont font;
-    font.SetName(f.family().toStdString());
-    const int pixels = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-    font.SetHeight(-std::max(1, pixels));
-    TFontStyles style = 0;
-    if (f.bold())
-      style |= fsBold;
-    if (f.italic())
-      style |= fsItalic;
-    if (f.underline())
-      style |= fsUnderline;
-    if (f.strikeOut())
-      style |= fsStrikeOut;
-    font.SetStyle(style);
-    EngineFont.Assign(font);
+    EngineFont.Assign(EngineFontOf(f));
+  }
+
+  void ColoursChanged() { DeviceColoursValid[0] = DeviceColoursValid[1] = false; }
+
+  // System colours resolve from the Active group (qt_device.h): it takes the
+  // colours of the group the palette is in.
+  const QPalette &DevicePalette(bool selected) const {
+    const int k = selected ? 1 : 0;
+    if (!DeviceColoursValid[k]) {
+      DeviceColours[k] = DevicePaletteOf(Palette, Text(selected));
+      DeviceColoursValid[k] = true;
+    }
+    return DeviceColours[k];
   }
 
   // A change of what the lines are laid out with.
@@ -240,7 +314,8 @@ struct VesketPainter::Private {
     PlainText.clear();
     Paint.reset();
     Probe.reset();
-    Display.reset();
+    if (Display)
+      Display->Clear(); // its room serves the next recording
     DisplayFailed = false;
   }
 
@@ -269,11 +344,11 @@ struct VesketPainter::Private {
     return o;
   }
 
-  void Note(const TRenderResult &r) const {
+  void Note(TRenderResult &&r) const {
     ExtentX = r.ExtentX;
     ExtentY = r.ExtentY;
     LinkCount = r.LinkCount;
-    PlainText = r.PlainText;
+    PlainText = std::move(r.PlainText);
     Measured = true;
   }
 
@@ -281,14 +356,19 @@ struct VesketPainter::Private {
   // missing; false when the text cannot be drawn from one.
   bool EnsureDisplay(bool selected) const {
     const TColor link = ColorOf(Link(selected));
-    if (Display && Display->Link == link)
+    if (Display && Display->Valid && Display->Link == link)
       return true;
     if (DisplayFailed)
       return false;
-    auto list = std::make_unique<TDisplayList>();
-    list->Link = link;
+    if (!Display)
+      Display = std::make_unique<TDisplayList>();
+    TDisplayList &list = *Display;
+    list.Clear();
+    list.Link = link;
+    list.Ops.reserve(Markup.size() / 8 + 8);
+    list.Chars.reserve(Markup.size());
     TCanvas &measuring = MeasuringCanvas();
-    TRecorder recorder(measuring.Device(), *list);
+    TRecorder recorder(measuring.Device(), list);
     TCanvas canvas(recorder);
     canvas.Font().Assign(EngineFont);
     canvas.Brush().SetStyle(bsClear);
@@ -297,12 +377,10 @@ struct VesketPainter::Private {
     Note(Render(canvas, Markup, Bounds({0, 0}), Options(state)));
     if (recorder.Failed) {
       DisplayFailed = true;
-      Display.reset();
+      list.Clear();
       return false;
     }
-    list->Ops.shrink_to_fit();
-    list->Chars.shrink_to_fit();
-    Display = std::move(list);
+    list.Valid = true;
     return true;
   }
 
@@ -310,10 +388,7 @@ struct VesketPainter::Private {
     TQtDevice device(painter);
     // Text without a colour of its own is clWindowText, which resolves to the
     // palette's Text role.
-    QPalette colours = Palette;
-    colours.setCurrentColorGroup(QPalette::Active);
-    colours.setColor(QPalette::Active, QPalette::Text, Text(state.selected));
-    device.FollowPalette(colours);
+    device.FollowPalette(DevicePalette(state.selected));
     if (clip.isValid())
       device.SetVisibleArea(clip);
     if (state.hoveredAnchor < 0 && state.focusedAnchor < 0 && EnsureDisplay(state.selected)) {
@@ -333,7 +408,7 @@ struct VesketPainter::Private {
     TRenderResult r;
     Paint->Paint(canvas, Markup, Bounds(at), Options(state), area, r, Revision);
     if (!Measured)
-      Note(r);
+      Note(std::move(r));
   }
 
   void Measure() const {
@@ -379,7 +454,41 @@ const std::string &VesketPainter::markupUtf8() const {
   return d->Markup;
 }
 
-void VesketPainter::setMarkup(const QString &markup) { setMarkupUtf8(markup.toStdString()); }
+void VesketPainter::setMarkup(const QString &markup) {
+  impl();
+  // UTF-8 into a buffer of the thread's, so that a painter given one text
+  // after another (a cache's entries are) keeps its own buffer.
+  thread_local std::string utf8;
+  utf8.clear();
+  const char16_t *p = reinterpret_cast<const char16_t *>(markup.utf16()), *end = p + markup.size();
+  while (p < end) {
+    char32_t c = *p++;
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD; // a lone surrogate
+    if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    } else if (c < 0x10000) {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    }
+    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  if (utf8 == d->Markup)
+    return;
+  d->Markup.assign(utf8);
+  d->Revision = NextRevision();
+  d->LayoutChanged();
+}
 
 void VesketPainter::setMarkupUtf8(std::string markup) {
   impl();
@@ -412,7 +521,10 @@ QPalette VesketPainter::palette() const {
 
 void VesketPainter::setPalette(const QPalette &palette) {
   impl();
+  if (palette.isCopyOf(d->Palette) && palette.currentColorGroup() == d->Palette.currentColorGroup())
+    return;
   d->Palette = palette;
+  d->ColoursChanged();
 }
 
 QColor VesketPainter::textColor() const {
@@ -423,6 +535,7 @@ QColor VesketPainter::textColor() const {
 void VesketPainter::setTextColor(const QColor &color) {
   impl();
   d->TextColor = color;
+  d->ColoursChanged();
 }
 
 QColor VesketPainter::linkColor() const {
@@ -539,7 +652,7 @@ VesketPainter::Anchor VesketPainter::anchorAt(const QPoint &pos) const {
   TRenderResult r;
   d->Probe->Probe(canvas, d->Markup, d->Bounds({0, 0}), o, r, d->Revision);
   if (!d->Measured)
-    d->Note(r);
+    d->Note(std::move(r));
   if (!r.Result || r.HitHref.empty())
     return anchor;
   anchor.index = r.HitIndex >= 1 ? r.HitIndex - 1 : -1;
