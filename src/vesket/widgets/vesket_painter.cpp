@@ -365,8 +365,8 @@ struct VesketPainter::Private {
     TDisplayList &list = *Display;
     list.Clear();
     list.Link = link;
-    list.Ops.reserve(Markup.size() / 8 + 8);
-    list.Chars.reserve(Markup.size());
+    list.Ops.reserve(Markup.size() / 16 + 4);
+    list.Chars.reserve(Markup.size() / 2);
     TCanvas &measuring = MeasuringCanvas();
     TRecorder recorder(measuring.Device(), list);
     TCanvas canvas(recorder);
@@ -675,7 +675,10 @@ QString VesketPainter::plainText() const {
 
 std::size_t VesketPainter::memoryUsage() const {
   impl();
-  std::size_t bytes = sizeof(VesketPainter) + sizeof(Private) + d->Markup.capacity() + d->PlainText.capacity();
+  // Each heap block costs the allocator's header besides its bytes.
+  constexpr std::size_t block = 16;
+  std::size_t bytes =
+      sizeof(VesketPainter) + sizeof(Private) + d->Markup.capacity() + d->PlainText.capacity() + 3 * block;
   const std::size_t text = d->Markup.size();
   if (d->Paint) {
     bytes += sizeof(TKeptPaint);
@@ -683,7 +686,7 @@ std::size_t VesketPainter::memoryUsage() const {
       bytes += 2 * text + d->Paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size();
   }
   if (d->Display)
-    bytes += sizeof(TDisplayList) + d->Display->Bytes();
+    bytes += sizeof(TDisplayList) + d->Display->Bytes() + 4 * block;
   if (d->Probe) {
     bytes += sizeof(TKeptLayout);
     if (d->Probe->Kept())
