@@ -325,9 +325,11 @@ void VesketItemDelegate::Watch(const QWidget *widget) const {
     view->viewport()->setMouseTracking(true);
     if (auto *table = qobject_cast<QTableView *>(view))
       connect(table->horizontalHeader(), &QHeaderView::sectionResized, self,
-              [self, model = QPointer<QAbstractItemModel>(view->model())](int column, int oldWidth, int) {
+              [self, table = QPointer<QTableView>(table)](int column, int oldWidth, int) {
+                // The cells of the column laid out in its old width (less the grid).
+                const QAbstractItemModel *model = table ? table->model() : nullptr;
                 self->DropIf([&](const TEntry &e) {
-                  return e.Model == model && e.Column == column && e.ItemWidth >= oldWidth - 1 &&
+                  return model && e.Model == model && e.Column == column && e.ItemWidth >= oldWidth - 1 &&
                          e.ItemWidth <= oldWidth;
                 });
               });
