@@ -7,16 +7,20 @@
 //           [](const QModelIndex &index, const QString &href) { ... });
 //
 // Each item's markupRole (Qt::DisplayRole unless set) is Vesket markup, drawn
-// by a VesketPainter (vesket/widgets/vesket_painter.h) in the text rectangle
-// the view's style gives the item, placed by the item's text alignment. The
+// by a VesketPainter (vesket/widgets/vesket_painter.h) in the item's rectangle
+// less its check box and icon, inside the style's text margins, placed by
+// the item's text alignment. The
 // style draws the rest as for any item: background, selection, focus frame,
 // check box and icon. Selected items draw their text and links in the
-// palette's HighlightedText. Text wraps to the width of the text rectangle.
+// palette's HighlightedText. Text wraps to the width of that rectangle.
 //
-// Sizes. sizeHint is the text's size laid out in the item's width (the width
-// the view gives the option; where it gives none, the viewport's width in a
-// QListView and the column's width in a QTableView or QTreeView; elsewhere
-// the text is not wrapped), plus the style's margins, icon and check box.
+// Sizes. sizeHint is the text's size laid out in the item's width, plus the
+// style's margins, icon and check box. The item's width: a QListView's rows
+// (list mode) are as wide as its viewport, a QTableView's cells as their
+// column less the grid, a QTreeView's as their column less the indentation;
+// elsewhere the width the view gives the option (none: the text is not
+// wrapped). A list whose rows wrap should ask their sizes again when its
+// width changes: QListView::setResizeMode(QListView::Adjust).
 //
 // The layout cache. Each (text, width, font) the delegate meets is laid out
 // once and kept: its size, and once painted, a recording of its drawing (a
