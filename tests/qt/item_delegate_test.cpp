@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolTip>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,40 @@ TEST_F(DelegateFixture, TableColumnOfMarkup) {
   // Plain column's cells: no hover, no activation.
   Send(view.viewport(), QEvent::MouseMove, view.visualRect(Model.index(2, 0)).center());
   EXPECT_FALSE(Delegate->hoveredIndex().isValid());
+}
+
+TEST_F(DelegateFixture, TreeChangesTouchOnlyTheirParent) {
+  QTreeView view;
+  auto *a = new QStandardItem("parent a");
+  auto *b = new QStandardItem("parent b");
+  for (int row = 0; row < 3; ++row) {
+    a->appendRow(new QStandardItem(QString("a child %1 <A href=\"a%1\">a</A>").arg(row)));
+    b->appendRow(new QStandardItem(QString("b child %1 <A href=\"b%1\">b</A>").arg(row)));
+  }
+  Model.appendRow(a);
+  Model.appendRow(b);
+  Delegate = new CountingDelegate(&view);
+  Connect();
+  view.setModel(&Model);
+  view.setItemDelegate(Delegate);
+  view.expandAll();
+  view.setGeometry(50, 50, 400, 300);
+  view.show();
+  Settle();
+  const int entries = Delegate->cacheEntries();
+  ASSERT_GE(entries, 8);
+  // Row 0 under a: its entry alone goes, not b's row 0, nor the parents'.
+  a->removeRow(0);
+  EXPECT_EQ(Delegate->cacheEntries(), entries - 1);
+  // a's rows moved up: the old row 2 is row 1 now.
+  a->child(1)->setText("changed");
+  EXPECT_EQ(Delegate->cacheEntries(), entries - 2);
+  b->child(2)->setText("changed too");
+  EXPECT_EQ(Delegate->cacheEntries(), entries - 3);
+  Settle();
+  // A link in a child row works.
+  const QModelIndex child = b->child(1)->index();
+  ASSERT_GE(LinkPoint(view, child, "b1").x(), 0);
 }
 
 TEST_F(DelegateFixture, DeletingTheViewInTheSlot) {

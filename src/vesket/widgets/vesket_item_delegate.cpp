@@ -35,6 +35,15 @@ std::size_t OverheadOf(const QString &text) {
 
 QStyle *StyleOf(const QWidget *widget) { return widget ? widget->style() : QApplication::style(); }
 
+// The width of a table's or tree's column, or -1.
+int SectionWidth(const QWidget *widget, int column) {
+  if (auto *table = qobject_cast<const QTableView *>(widget))
+    return table->horizontalHeader()->sectionSize(column);
+  if (auto *tree = qobject_cast<const QTreeView *>(widget))
+    return tree->header()->sectionSize(column);
+  return -1;
+}
+
 // The width of a list's rows: its viewport's, in list mode without wrapping;
 // 0 for other views.
 int ListRowWidth(const QWidget *widget) {
@@ -97,7 +106,8 @@ int VesketItemDelegate::FontIndex(const QFont &font) const {
 }
 
 VesketItemDelegate::TEntry &VesketItemDelegate::Lookup(const QString &text, int width, const QFont &font,
-                                                       const QModelIndex &index, int itemWidth) const {
+                                                       const QModelIndex &index, int itemWidth,
+                                                       const QWidget *widget) const {
   TKey key{text, width, FontIndex(font), 0};
   key.Hash = qHash(text) ^ (static_cast<std::size_t>(width) * 0x9E3779B97F4A7C15ull) ^
              (static_cast<std::size_t>(key.Font) << 40);
@@ -139,6 +149,7 @@ VesketItemDelegate::TEntry &VesketItemDelegate::Lookup(const QString &text, int 
     entry.Parent = index.parent();
   }
   entry.ItemWidth = itemWidth;
+  entry.SectionWidth = index.isValid() ? SectionWidth(widget, index.column()) : -1;
   return entry;
 }
 
@@ -236,7 +247,7 @@ void VesketItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
       view->TextRects.clear();
   }
 
-  TEntry &entry = Lookup(markup, textRect.width(), opt.font, index, opt.rect.width());
+  TEntry &entry = Lookup(markup, textRect.width(), opt.font, index, opt.rect.width(), opt.widget);
   if (view)
     view->TextRects.insert(index, {textRect.translated(-opt.rect.topLeft()), markup, entry.Key.Font, textRect.width(),
                                    opt.displayAlignment});
@@ -283,7 +294,7 @@ QSize VesketItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
   }
   if (!markup.isEmpty()) {
     Watch(opt.widget);
-    TEntry &entry = Lookup(markup, textWidth, opt.font, index, itemWidth);
+    TEntry &entry = Lookup(markup, textWidth, opt.font, index, itemWidth, opt.widget);
     text = entry.Painter.size();
     Account(entry);
   }
@@ -323,14 +334,19 @@ void VesketItemDelegate::Watch(const QWidget *widget) const {
     view->installEventFilter(self);
     view->viewport()->installEventFilter(self);
     view->viewport()->setMouseTracking(true);
+    // A column's new width lays its cells out again: the entries laid out
+    // for its old width go.
+    QHeaderView *header = nullptr;
     if (auto *table = qobject_cast<QTableView *>(view))
-      connect(table->horizontalHeader(), &QHeaderView::sectionResized, self,
-              [self, table = QPointer<QTableView>(table)](int column, int oldWidth, int) {
-                // The cells of the column laid out in its old width (less the grid).
-                const QAbstractItemModel *model = table ? table->model() : nullptr;
+      header = table->horizontalHeader();
+    else if (auto *tree = qobject_cast<QTreeView *>(view))
+      header = tree->header();
+    if (header)
+      connect(header, &QHeaderView::sectionResized, self,
+              [self, itemView = QPointer<QAbstractItemView>(view)](int column, int oldWidth, int) {
+                const QAbstractItemModel *model = itemView ? itemView->model() : nullptr;
                 self->DropIf([&](const TEntry &e) {
-                  return model && e.Model == model && e.Column == column && e.ItemWidth >= oldWidth - 1 &&
-                         e.ItemWidth <= oldWidth;
+                  return model && e.Model == model && e.Column == column && e.SectionWidth == oldWidth;
                 });
               });
     known = watched.get();
@@ -445,7 +461,8 @@ VesketItemDelegate::THit VesketItemDelegate::HitAt(QAbstractItemView *view, cons
   if (!textRect.contains(pos) || place->Markup.isEmpty())
     return hit;
   const QString &markup = place->Markup;
-  TEntry &entry = Lookup(markup, place->Width, FFonts[static_cast<std::size_t>(place->Font)], index, item.width());
+  TEntry &entry =
+      Lookup(markup, place->Width, FFonts[static_cast<std::size_t>(place->Font)], index, item.width(), view);
   const QPoint at = entry.Painter.placeIn(textRect, place->Alignment);
   const VesketPainter::Anchor anchor = entry.Painter.anchorAt(pos - at);
   Account(entry);

@@ -139,13 +139,15 @@ private:
     const QAbstractItemModel *Model = nullptr;
     int Row = -1, Column = -1;
     QModelIndex Parent;
-    int ItemWidth = -1; // the width of the item's rectangle it was laid out for
+    int ItemWidth = -1;    // the width of the item's rectangle it was laid out for
+    int SectionWidth = -1; // a table's or tree's column width then
   };
   using TList = std::list<TEntry>;
 
   // The entry for a text in a width and font, made when missing, now the most
   // recently used; its painter has the font and the width.
-  TEntry &Lookup(const QString &text, int width, const QFont &font, const QModelIndex &index, int itemWidth) const;
+  TEntry &Lookup(const QString &text, int width, const QFont &font, const QModelIndex &index, int itemWidth,
+                 const QWidget *widget) const;
   // After an entry's painter grew: counts its bytes and keeps the budget,
   // never dropping keep.
   void Account(TEntry &entry) const;
