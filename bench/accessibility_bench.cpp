@@ -1,10 +1,12 @@
 // What a screen reader costs a label of many links: every accessible child
 // read with its name and rectangle after the text is set, and the text set
-// again while accessibility is active. Each figure is one whole read.
+// again while accessibility is active. Each figure is one whole read. And a
+// selection of the whole text, read as text, HTML and character rectangles.
 
 #include "vesket/widgets/vesket_widget.h"
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +48,38 @@ void BM_ReadEveryLink(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ReadEveryLink)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Sets a text of count words with a link in every tenth, selects all of it
+// (which lays the text out once and maps its characters), and reads the
+// selection as text and as HTML, and where a screen reader would ask for
+// every hundredth character.
+void BM_SelectAndCopyEverything(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  std::string markup;
+  for (int i = 0; i < count; ++i)
+    markup += i % 10 == 9 ? "<A href=\"x\">link</A> " : "word ";
+  QWidget window;
+  window.resize(640, 480);
+  auto *label = new vesket::VesketWidget(&window);
+  label->setGeometry(0, 0, 640, 480);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  window.show();
+  const QString text = QString::fromStdString(markup);
+  int round = 0;
+  for (auto _ : state) {
+    label->setText(text + QString::number(round++));
+    label->setSelection(0, 1 << 30);
+    const QString plain = label->selectedText(), html = label->selectedHtml();
+    QAccessibleTextInterface *reader = QAccessible::queryAccessibleInterface(label)->textInterface();
+    long long where = 0;
+    for (int i = 0; i < plain.size(); i += 100)
+      where += reader->characterRect(i).left();
+    benchmark::DoNotOptimize(where);
+    if (plain.size() < 5 * count || html.size() < plain.size())
+      state.SkipWithError("the selection is not the whole text");
+  }
+}
+BENCHMARK(BM_SelectAndCopyEverything)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

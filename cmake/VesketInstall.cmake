@@ -18,8 +18,9 @@ set(header_excludes "")
 if(NOT VESKET_QT)
   set(header_excludes PATTERN qt EXCLUDE PATTERN widgets EXCLUDE)
 endif()
+# The QML module and the Designer plugin are plugins: nothing to include.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/vesket/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesket
-        FILES_MATCHING PATTERN "*.h" ${header_excludes})
+        FILES_MATCHING PATTERN "*.h" PATTERN quick EXCLUDE PATTERN designer EXCLUDE ${header_excludes})
 install(FILES ${PROJECT_BINARY_DIR}/generated/vesket/version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesket)
 
 set(VESKET_PACKAGE_WIDGETS "")
@@ -30,6 +31,25 @@ if(VESKET_QT)
   if(TARGET vesket-render)
     install(TARGETS vesket-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
+endif()
+
+# The QML module Vesket and the Designer plugin go where Qt keeps its own
+# under the same prefix (Debian: /usr/lib/x86_64-linux-gnu/qt6/qml and
+# .../qt6/plugins/designer), so that with the prefix /usr the QML engine and
+# Designer find them as they are; under another prefix QML_IMPORT_PATH and
+# QT_PLUGIN_PATH name these folders (docs/qml.md).
+set(VESKET_INSTALL_QMLDIR ${CMAKE_INSTALL_LIBDIR}/qt6/qml
+    CACHE STRING "Where the QML module Vesket (its folder Vesket/) is installed, relative to the prefix")
+set(VESKET_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/qt6/plugins
+    CACHE STRING "The Qt plugin folder the Designer plugin is installed in (under designer/), relative to the prefix")
+mark_as_advanced(VESKET_INSTALL_QMLDIR VESKET_INSTALL_PLUGINDIR)
+if(TARGET vesket_quickplugin)
+  install(TARGETS vesket_quickplugin LIBRARY DESTINATION ${VESKET_INSTALL_QMLDIR}/Vesket)
+  install(FILES ${PROJECT_BINARY_DIR}/qml/Vesket/qmldir ${PROJECT_BINARY_DIR}/qml/Vesket/vesket_quickplugin.qmltypes
+          DESTINATION ${VESKET_INSTALL_QMLDIR}/Vesket)
+endif()
+if(TARGET vesket_designer)
+  install(TARGETS vesket_designer LIBRARY DESTINATION ${VESKET_INSTALL_PLUGINDIR}/designer)
 endif()
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VesketConfig.cmake.in

@@ -84,6 +84,10 @@ public:
     QApplication::setActiveWindow(&Window);
     (void)QTest::qWaitForWindowExposed(&Window);
     Settle();
+    // Painted once more before any event: Qt blends a few glyphs (a large
+    // synthetic bold, for one) a level apart the first time it draws them, so
+    // the first paint is not what any later full repaint shows.
+    Window.repaint();
   }
 
   QString Markup() const { return QString::fromStdString(FMarkup); }
@@ -179,7 +183,7 @@ public:
 
   // The number of pixels in which the window's backing store differs from a
   // full repaint of the window.
-  int Differences(QImage *screen = nullptr, QImage *full = nullptr) {
+  int Differences(QImage *screen = nullptr, QImage *full = nullptr, QRect *where = nullptr) {
     const QImage shown = Window.screen()->grabWindow(Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = Window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (screen)
@@ -193,7 +197,11 @@ public:
       const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
       const auto *b = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
       for (int x = 0; x < shown.width(); ++x)
-        differ += a[x] != b[x];
+        if (a[x] != b[x]) {
+          ++differ;
+          if (where)
+            *where |= QRect(x, y, 1, 1);
+        }
     }
     return differ;
   }
@@ -218,8 +226,11 @@ inline std::optional<std::string> Run(const std::uint8_t *data, std::size_t size
   for (int n = 0; n < maxSteps && !in.Done(); ++n) {
     steps += scene.Step(in) + "; ";
     scene.Settle();
-    if (const int differ = scene.Differences(screen, full))
-      return std::to_string(differ) + " pixels differ after: " + steps + "\nmarkup: " + scene.Markup().toStdString();
+    QRect where;
+    if (const int differ = scene.Differences(screen, full, &where))
+      return std::to_string(differ) + " pixels differ, within " + std::to_string(where.width()) + "x" +
+             std::to_string(where.height()) + " at " + std::to_string(where.x()) + "," + std::to_string(where.y()) +
+             " of the window, after: " + steps + "\nmarkup: " + scene.Markup().toStdString();
   }
   return std::nullopt;
 }

@@ -11,6 +11,9 @@ packages=(
   libfribidi-dev                       # the placement of right-to-left lines
   libicu-dev                           # line breaks in text without blanks (Chinese, Japanese, Thai)
   qt6-base-dev                         # the Qt backend, vesket-render and the demo
+  qt6-declarative-dev                  # the QML module Vesket (Qt Quick, qt_add_qml_module)
+  qml6-module-qtquick qml6-module-qtquick-window # QtQuick for the QML tests and examples
+  qt6-tools-dev qt6-tools-dev-tools    # the Qt Designer plugin (QtDesigner, QtUiTools)
   fonts-wine fonts-dejavu-core         # faces the Qt device draws with (Tahoma, MS Sans Serif; Hebrew, Arabic)
   fonts-lohit-deva                     # a fallback face for Devanagari (187 kB installed)
   fonts-lohit-beng-bengali fonts-lohit-taml # fallback faces for Bengali and Tamil (160 kB, 86 kB)

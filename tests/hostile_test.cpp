@@ -137,6 +137,16 @@ struct HostilePictureCase {
   std::size_t MaxOps;
   std::size_t Messages;                // reported through the program's exception handling
   std::uint64_t Budget = 256ull << 20; // the cache's pixel budget
+  std::optional<TRect> Shows = {};     // what the device can show, when not everything
+};
+
+// The fixed device, showing only Area: a window smaller than the layout.
+class TShowingDevice : public TFixedDevice {
+public:
+  std::optional<TRect> Area;
+  bool MayShow(const TRect &r) override {
+    return !Area || (r.Left < Area->Right && Area->Left < r.Right && r.Top < Area->Bottom && Area->Top < r.Bottom);
+  }
 };
 
 std::string Spellings(const std::string &file, int count) {
@@ -152,6 +162,9 @@ std::vector<HostilePictureCase> HostilePictureCases() {
   std::string ten;
   for (int i = 0; i < 10; ++i)
     ten += "<IMG src=\"file://$D/p" + std::to_string(i) + ".gif\" width=\"8\" height=\"8\">";
+  std::string tenWhole;
+  for (int i = 0; i < 10; ++i)
+    tenWhole += "<IMG src=\"file://$D/p" + std::to_string(i) + ".gif\">";
   return {
       {"picture file of 3 GB", "a <IMG src=\"file://$D/huge.gif\">b", {0, 0, 300, 100}, 0, 4, 1},
       {"picture device without end", "a <IMG src=\"file:///dev/zero\">b", {0, 0, 300, 100}, 1, 4, 0},
@@ -180,6 +193,17 @@ std::vector<HostilePictureCase> HostilePictureCases() {
        62,
        0},
       {"ten 4 MB pictures in a budget of three", "a " + ten + "b", {0, 0, 300, 100}, 40, 20, 0, 12ull << 20},
+      // Side by side on one line, 1024 px apart, in a window of 300 x 100:
+      // each is decoded once to be sized, and only the first, which shows, may
+      // be decoded again to be drawn once the budget dropped its pixels.
+      {"ten 4 MB pictures of which one shows",
+       "a " + tenWhole + "b",
+       {0, 0, 300, 3000},
+       11,
+       20,
+       0,
+       12ull << 20,
+       TRect{0, 0, 300, 100}},
   };
 }
 
@@ -216,7 +240,8 @@ TEST_P(HostilePictureTest, DrawsTheTextAndStaysBounded) {
   std::vector<std::string> messages;
   const TExceptionEvent saved = Application().OnException;
   Application().OnException = [&](TObject *, const std::exception &e) { messages.push_back(e.what()); };
-  TFixedDevice device;
+  TShowingDevice device;
+  device.Area = c.Shows;
   TCanvas canvas(device);
   TWebPictureCache cache;
   cache.SetPixelBudget(c.Budget);

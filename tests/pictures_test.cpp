@@ -587,7 +587,7 @@ TEST_F(PictureCacheTest, SpellingsOfOneFileShareOneDecoding) {
 // are dropped (sizes, bytes and emptiness stay) and decoded again when asked
 // for. The picture asked for keeps its pixels even alone over the budget.
 TEST_F(PictureCacheTest, PixelsStayWithinTheBudgetAndComeBackWhenAskedFor) {
-  EXPECT_EQ(Cache.PixelBudget(), 256u * 1024 * 1024);
+  EXPECT_EQ(Cache.PixelBudget(), 128u * 1024 * 1024);
   constexpr std::uint64_t one = 16 * 16 * 4;
   TPictureServices services; // with resources of its own
   for (const char *name : {"P0", "P1", "P2", "P3"})

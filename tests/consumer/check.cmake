@@ -5,6 +5,8 @@
 #                    checks which versions and components find_package accepts (tests/consumer/versions)
 # MODE pkgconfig     compiles both consumer programs with a plain compiler command from
 #                    `pkg-config --cflags --libs` over that prefix, and runs them
+# MODE plugins       builds tests/consumer/plugins (Qt only) and runs a QML application that imports
+#                    the installed module Vesket and a program that finds the installed Designer plugin
 # MODE subdirectory  configures tests/consumer/subproject, a parent project that adds the source
 #   / fetchcontent   tree (add_subdirectory or FetchContent), and checks what it left to the parent
 # Other inputs: GENERATOR, LAUNCHER (compiler launcher, may be empty) and SANITIZER_FLAGS (the
@@ -104,6 +106,38 @@ elseif(MODE STREQUAL "pkgconfig")
     run("compile consumer_${program} with pkg-config" ${LAUNCHER} ${CXX} -std=c++20 ${sanitizer_args}
         -DEXPECTED_VERSION="${version}" ${consumer_dir}/${program}_main.cpp ${flags} -o ${build}/consumer_${program})
     run("run consumer_${program}" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${build}/consumer_${program})
+  endforeach()
+
+elseif(MODE STREQUAL "plugins")
+  # The QML module and the Designer plugin, found where the documentation
+  # says: QML_IMPORT_PATH=<prefix>/<libdir>/qt6/qml, QT_PLUGIN_PATH=<prefix>/<libdir>/qt6/plugins.
+  require_prefix()
+  file(GLOB qml_dirs ${prefix}/lib*/qt6/qml ${prefix}/lib/*/qt6/qml)
+  file(GLOB plugin_dirs ${prefix}/lib*/qt6/plugins ${prefix}/lib/*/qt6/plugins)
+  list(LENGTH qml_dirs qml_count)
+  list(LENGTH plugin_dirs plugin_count)
+  if(NOT qml_count EQUAL 1 OR NOT plugin_count EQUAL 1 OR NOT EXISTS ${qml_dirs}/Vesket/qmldir)
+    message(FATAL_ERROR "the installation lacks qt6/qml/Vesket/qmldir or qt6/plugins: ${qml_dirs} ${plugin_dirs}")
+  endif()
+  set(build ${WORK_DIR}/plugins-build)
+  file(REMOVE_RECURSE ${build})
+  # They link no Vesket library to bring the sanitizer runtime that a
+  # sanitized plugin needs: they link it themselves.
+  run("configure the plugin consumers" ${CMAKE_COMMAND} -S ${consumer_dir}/plugins -B ${build} ${generator_args}
+      -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} "-DCMAKE_CXX_FLAGS=${sanitizer_flags}"
+      "-DCMAKE_EXE_LINKER_FLAGS=${sanitizer_flags}")
+  run("build the plugin consumers" ${CMAKE_COMMAND} --build ${build})
+  set(offscreen QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
+  run("run consumer_quick" ${CMAKE_COMMAND} -E env ${offscreen} QML_IMPORT_PATH=${qml_dirs} ${build}/consumer_quick)
+  run("run consumer_designer" ${CMAKE_COMMAND} -E env ${offscreen} QT_PLUGIN_PATH=${plugin_dirs}
+      ${build}/consumer_designer)
+  # Without the paths neither is found: what passed above came from the prefix.
+  foreach(program consumer_quick consumer_designer)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=QML_IMPORT_PATH --unset=QT_PLUGIN_PATH ${offscreen}
+                            ${build}/${program} RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+    if(status EQUAL 0)
+      message(FATAL_ERROR "${program} passed without the installation's paths: it did not test the installation")
+    endif()
   endforeach()
 
 elseif(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")

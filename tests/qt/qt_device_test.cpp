@@ -515,3 +515,45 @@ TEST_F(QtDeviceTest, FontCacheEvictionKeepsMetricsRight) {
 
 } // namespace
 } // namespace vesket
+
+namespace vesket {
+namespace {
+
+// Whether a drawing into a rectangle may show: the image (240 x 160), the
+// area being repainted and the clip bound it; a translation moves it.
+TEST_F(QtDeviceTest, MayShowOnlyWhatMeetsTheSurfaceTheRepaintAndTheClip) {
+  struct Case {
+    const char *Name;
+    TRect R;
+    std::optional<QRect> Visible;
+    std::optional<TRect> Clip;
+    QPoint Shift;
+    bool Shows;
+  };
+  const Case cases[] = {
+      {"inside", {10, 10, 20, 20}, {}, {}, {}, true},
+      {"across the right edge", {230, 10, 300, 20}, {}, {}, {}, true},
+      {"right of the image", {240, 10, 300, 20}, {}, {}, {}, false},
+      {"above the image", {0, -50, 50, 0}, {}, {}, {}, false},
+      {"outside the repainted area", {100, 100, 120, 120}, QRect(0, 0, 50, 50), {}, {}, false},
+      {"inside the repainted area", {40, 40, 120, 120}, QRect(0, 0, 50, 50), {}, {}, true},
+      {"outside the clip", {100, 100, 120, 120}, {}, TRect{0, 0, 60, 60}, {}, false},
+      {"inside the clip", {50, 50, 120, 120}, {}, TRect{0, 0, 60, 60}, {}, true},
+      {"moved into the image", {-100, 10, -90, 20}, {}, {}, QPoint(150, 0), true},
+      {"moved out of the image", {10, 10, 20, 20}, {}, {}, QPoint(0, 200), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQtDevice device(Image);
+    if (c.Visible)
+      device.SetVisibleArea(*c.Visible);
+    device.Painter().translate(c.Shift);
+    if (c.Clip)
+      device.SetClip(c.Clip); // the painter's clip, not the canvas's own test
+    TCanvas canvas(device);
+    EXPECT_EQ(canvas.MayShow(c.R), c.Shows);
+  }
+}
+
+} // namespace
+} // namespace vesket

@@ -167,6 +167,16 @@ const RepaintCase Cases[] = {
      clNone,
      2,
      {"tick", "tick", "tick"}},
+    // Qt draws the underline of a fallback face (Devanagari here) where
+    // that face puts it, below the font's cell.
+    {"BlinkingUnderlineOfAFallbackFace",
+     "one<BR><U><BLINK>\u0915\u094D\u0937</BLINK></U> two",
+     200,
+     false,
+     clNone,
+     clNone,
+     2,
+     {"tick", "tick", "tick"}},
     {"ALinkBrokenOverLines",
      "<A href=\"x\">one two three four five six seven</A>",
      150,
@@ -252,7 +262,10 @@ INSTANTIATE_TEST_SUITE_P(Families, RepaintTest, ::testing::ValuesIn(Cases),
 TEST(RepaintRandom, IncrementalRepaintsMatchFullRepaints) {
   std::mt19937 random(1217);
   std::vector<std::vector<std::uint8_t>> inputs;
-  for (int round = 0; round < 40; ++round) {
+  // 40 rounds in the suite; VESKET_REPAINT_ROUNDS asks for more by hand.
+  const int rounds =
+      qEnvironmentVariableIsSet("VESKET_REPAINT_ROUNDS") ? qEnvironmentVariableIntValue("VESKET_REPAINT_ROUNDS") : 40;
+  for (int round = 0; round < rounds; ++round) {
     std::vector<std::uint8_t> bytes(200);
     for (auto &b : bytes)
       b = static_cast<std::uint8_t>(random());
@@ -272,6 +285,9 @@ TEST(RepaintRandom, IncrementalRepaintsMatchFullRepaints) {
     if (fault) {
       shown.save(QDir::temp().filePath(QString("repaint-random-%1-shown.png").arg(i)));
       full.save(QDir::temp().filePath(QString("repaint-random-%1-full.png").arg(i)));
+      QFile input(QDir::temp().filePath(QString("repaint-random-%1.input").arg(i)));
+      if (input.open(QIODevice::WriteOnly))
+        input.write(reinterpret_cast<const char *>(inputs[i].data()), static_cast<qsizetype>(inputs[i].size()));
     }
   }
 }

@@ -424,30 +424,33 @@ TSize TVesket::TextExtent(int width) {
 // Painting -------------------------------------------------------------------
 
 void TVesket::Paint() {
-  SetCaption("");        // 1
-  TCustomLabel::Paint(); // 2
+  SetCaption(""); // the base label then has no caption of its own to draw
+  TCustomLabel::Paint();
   TCanvas &canvas = Canvas();
-  TRect R = ClientRect();    // 3
-  if (FBevelOuter != bvNone) // 4
+  // The frames from the outside in: outer bevel, border band, inner bevel and
+  // the single line; the text goes inside them all.
+  TRect R = ClientRect();
+  if (FBevelOuter != bvNone)
     Frame3D(canvas, R, BevelTop(FBevelOuter), BevelBottom(FBevelOuter), FBevelWidth);
-  Frame3D(canvas, R, Color(), Color(), FBorderWidth); // 5
-  if (FBevelInner != bvNone)                          // 6
+  Frame3D(canvas, R, Color(), Color(), FBorderWidth);
+  if (FBevelInner != bvNone)
     Frame3D(canvas, R, BevelTop(FBevelInner), BevelBottom(FBevelInner), FBevelWidth);
-  if (FBorderStyle == bsSingle && FBorderWidth > 0) { // 7
+  if (FBorderStyle == bsSingle && FBorderWidth > 0) {
     canvas.Pen().SetWidth(FBorderWidth);
     canvas.Pen().SetColor(clBlack);
     canvas.Rectangle(R);
   }
-  if (FBevelInner != bvNone || FBevelOuter != bvNone) // 8
+  if (FBevelInner != bvNone || FBevelOuter != bvNone)
     InflateRect(R, -FBevelWidth, -FBevelWidth);
-  if (FBorderStyle == bsSingle) // 9
+  if (FBorderStyle == bsSingle)
     InflateRect(R, -FBorderWidth, -FBorderWidth);
-  // 10: the joined markup, lent to each RenderLabelText call.
-  canvas.Brush().SetColor(Color()); // 11
+  // The text on the control's colour, in the layout rectangle moved for
+  // auto-sizing and the vertical alignment; the mouse position is the probe.
+  canvas.Brush().SetColor(Color());
   const TRect unshifted = R;
-  R = EnlargeForAutoSizing(R);                  // 12
-  const TPoint P = ScreenToClient(CursorPos()); // 13
-  ApplyVAlignment(R, unshifted, nullptr, P);    // 14
+  R = EnlargeForAutoSizing(R);
+  const TPoint P = ScreenToClient(CursorPos());
+  ApplyVAlignment(R, unshifted, nullptr, P);
 
   // The anchor the mouse hovers takes the hover look, else the one a host's
   // keyboard focus is on (anchor numbers count from 1 here).
@@ -458,9 +461,9 @@ void TVesket::Paint() {
   TRect hitRect{};
   RenderLabelText(canvas, LendMarkupText(), R, FImages, P.X, P.Y, -1, hoverIndex, FShadowOffset, false, false, false,
                   false, FBlinkVisible, FHover, 1.0, FURLColor, FHoverColor, FHoverFontColor, FShadowColor, hitHref,
-                  plainText, focusedHref, extentX, extentY, linkCount, hitIndex, hitRect); // 15
+                  plainText, focusedHref, extentX, extentY, linkCount, hitIndex, hitRect);
 
-  if (FAutoSizing) { // 16
+  if (FAutoSizing) { // the control takes the text's extent, plus 6
     const TAlign align = Align();
     const int height = WrapAdd(extentY, 6), width = WrapAdd(extentX, 6);
     if ((align == alNone || align == alTop || align == alBottom) && height != Height())
@@ -503,11 +506,11 @@ void TVesket::InvalidateArea(const TRect &R) {
 }
 
 void TVesket::MouseMove(TShiftState Shift, int X, int Y) {
-  TCustomLabel::MouseMove(Shift, X, Y); // 1
-  std::string Anchor;                   // 2
+  TCustomLabel::MouseMove(Shift, X, Y);
+  std::string Anchor;
   TRect AnchorRect{};
   GetAnchorAt(X, Y, AnchorRect, Anchor);
-  if (!Anchor.empty()) { // 3
+  if (!Anchor.empty()) { // on an anchor: its hover look, the hand, OnAnchorEnter
     if (Anchor != FLastAnchor || AnchorRect != FLastAnchorRect || FHoverAnchorIndex == -1) {
       if (FHover)
         InvalidateArea(AnchorRect);
@@ -524,7 +527,7 @@ void TVesket::MouseMove(TShiftState Shift, int X, int Y) {
     FLastAnchor = Anchor;
     FLastAnchorIndex = FHoverAnchorIndex;
     FLastAnchorRect = AnchorRect;
-  } else if (Cursor() == crHandPoint) { // 4
+  } else if (Cursor() == crHandPoint) { // off anchors again: the cursor, OnAnchorExit
     SetCursor(crDefault);
     if (OnAnchorExit)
       OnAnchorExit(this, std::string());
@@ -534,11 +537,11 @@ void TVesket::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TVesket::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomLabel::MouseDown(Button, Shift, X, Y); // 1
-  std::string Anchor;                           // 2
+  TCustomLabel::MouseDown(Button, Shift, X, Y);
+  std::string Anchor;
   TRect scratch{};
   GetAnchorAt(X, Y, scratch, Anchor);
-  if (Anchor.empty()) // 3
+  if (Anchor.empty())
     return;
   AnchorClick(Anchor);
 }
@@ -574,16 +577,16 @@ void TVesket::MouseEnter() {
 }
 
 void TVesket::MouseLeave() {
-  if (FHover && FHoverAnchorIndex != -1) // 1
+  if (FHover && FHoverAnchorIndex != -1) // the hover look goes
     InvalidateArea(FLastAnchorRect);
-  FHoverAnchorIndex = -1;     // 2
-  TCustomLabel::MouseLeave(); // 3
+  FHoverAnchorIndex = -1;
+  TCustomLabel::MouseLeave();
   // The remembered anchor is forgotten, so that coming back onto it counts as
   // entering it again (OnAnchorEnter, hover look). The rectangle stays: a move
   // off anchors still repaints it.
   FLastAnchor.clear();
   FLastAnchorIndex = -1;
-  if (OnMouseLeave) // 4
+  if (OnMouseLeave)
     OnMouseLeave(this);
 }
 

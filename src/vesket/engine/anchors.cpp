@@ -69,8 +69,8 @@ void OpenAnchor(TLine &L) {
   }
 
   // The link colour replaces the hover font colour, except on the one hovered
-  // anchor when only that one takes the hover look
-  // (AnchorLookTest.HoverOnlyKeepsTheHoverFontColour).
+  // anchor when only that one takes the hover look (AnchorsTest.HoverLookAndLinkColour,
+  // "only anchor 2").
   if (!E.KeepColors && !(E.HoverOnly && E.HoverIndex == n && E.HoverFontColor != clNone))
     font.SetColor(E.URLColor);
 

@@ -28,6 +28,7 @@
 
 #include "vesket/platform/device.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -193,6 +194,10 @@ public:
   }
   void SetClip(const std::optional<TRect> &r) override { FTarget.SetClip(r); }
   TRgb ResolveColor(TColor color) override { return FTarget.ResolveColor(color); }
+  // Pieces move sideways only: what may show is judged by the rows alone.
+  bool MayShow(const TRect &r) override {
+    return r.Right > r.Left && FTarget.MayShow({INT_MIN / 2, r.Top, INT_MAX / 2, r.Bottom});
+  }
 
 private:
   int X(int x) const;

@@ -135,16 +135,21 @@ void InlineImage(TLine &L) {
   if (IsWebPictureSource(src)) {
     // Asked in every pass: the first request, measuring or not, loads it. A
     // decoding failure raises out of the engine. Measuring needs the sizes
-    // only, not pixels the cache may have dropped.
-    const TWebPicture *P = PictureForURL(E.Pictures, src, draw);
+    // only, not pixels the cache may have dropped; drawing needs them only
+    // where the picture can show.
+    const TWebPicture *P = PictureForURL(E.Pictures, src, false);
     if (P && !P->GetEmpty()) {
       const bool sized = W > 0 && H > 0;
       const int w = sized ? W : P->GetWidth();
       const int h = sized ? H : P->GetHeight();
-      if (draw && !E.ScaleImages)
-        StretchDrawGraphic(C, SizedRect(x, y, w, h), *P);
-      if (draw && E.ScaleImages)
-        StretchDrawGraphic(C, SizedRect(x, y, ScaleImageSize(w, E.ImageScale), ScaleImageSize(h, E.ImageScale)), *P);
+      if (draw) {
+        const TRect target = E.ScaleImages
+                                 ? SizedRect(x, y, ScaleImageSize(w, E.ImageScale), ScaleImageSize(h, E.ImageScale))
+                                 : SizedRect(x, y, w, h);
+        if (P->PixelsDropped() && C.MayShow(target))
+          P = PictureForURL(E.Pictures, src, true);
+        StretchDrawGraphic(C, target, *P);
+      }
       E.ImageWidth = w;
       E.ImageHeight = h;
     }

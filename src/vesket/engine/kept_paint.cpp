@@ -44,6 +44,7 @@ public:
   TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
   int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
   TRgb ResolveColor(TColor color) override { return FTarget.ResolveColor(color); }
+  bool MayShow(const TRect &r) override { return FMode != Drop && FTarget.MayShow(r); }
 
   void DrawText(const TTextRun &run) override {
     const long long l = std::min(run.Cell.Left, run.Cell.Right), r = std::max(run.Cell.Left, run.Cell.Right);

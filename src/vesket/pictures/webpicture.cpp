@@ -146,11 +146,16 @@ void TWebPicture::SaveToStream(TStream *stream) const {
 
 void TWebPicture::WriteData(TStream *stream) const { SaveToStream(stream); }
 
-void TWebPicture::WithPixels(const std::function<void(const TPixmap &)> &draw) const {
+void TWebPicture::WithPixels(const TCanvas &canvas, const TRect &target,
+                             const std::function<void(const TPixmap &)> &draw) const {
   if (GetEmpty() || !OlePicture)
     return;
   if (!PixelsDropped()) {
     draw(OlePicture->Pixmap);
+    return;
+  }
+  if (!canvas.MayShow(target)) {
+    draw(TPixmap{}); // nothing of it can show: not decoded again for nothing
     return;
   }
   // A cache dropped the pixels (it decodes them again itself before handing
@@ -165,14 +170,14 @@ void TWebPicture::WithPixels(const std::function<void(const TPixmap &)> &draw) c
 }
 
 void TWebPicture::Draw(TCanvas &canvas, const TRect &r) const {
-  WithPixels([&](const TPixmap &pixels) { canvas.StretchDraw(r, pixels, URL); });
+  WithPixels(canvas, r, [&](const TPixmap &pixels) { canvas.StretchDraw(r, pixels, URL); });
 }
 
 void TWebPicture::DrawTiled(TCanvas &canvas, const TRect &r, TPoint origin) const {
   const TSize tile{GetWidth(), GetHeight()};
   if (tile.cx <= 0 || tile.cy <= 0 || r.Right <= r.Left || r.Bottom <= r.Top)
     return;
-  WithPixels([&](const TPixmap &pixels) { canvas.TileDraw(r, pixels, tile, origin, URL); });
+  WithPixels(canvas, r, [&](const TPixmap &pixels) { canvas.TileDraw(r, pixels, tile, origin, URL); });
 }
 
 int TWebPicture::GetWidth() const {

@@ -129,8 +129,10 @@ public:
 private:
   void CopyWhole(TStream &source);
   // Calls draw with the decoded pixels, decoded again for the call when a
-  // cache dropped them; not at all when there are none.
-  void WithPixels(const std::function<void(const TPixmap &)> &draw) const;
+  // cache dropped them and the drawing into target may show on canvas (else
+  // with no pixels: the drawing is still made, and shows nothing); not at all
+  // when there are none.
+  void WithPixels(const TCanvas &canvas, const TRect &target, const std::function<void(const TPixmap &)> &draw) const;
   bool FStretch = false;
 };
 

@@ -30,8 +30,9 @@ namespace vesket {
 
 class TWebPictureCache {
 public:
-  // 256 MiB: a few full-screen pictures, ample for a label.
-  static constexpr std::uint64_t DefaultPixelBudget = 256ull * 1024 * 1024;
+  // 128 MiB: a dozen full-screen pictures, ample for a label, and with one
+  // picture of the largest kind being decoded, a label stays under 256 MiB.
+  static constexpr std::uint64_t DefaultPixelBudget = 128ull * 1024 * 1024;
 
   TWebPictureCache() = default;
   TWebPictureCache(const TWebPictureCache &) = delete;

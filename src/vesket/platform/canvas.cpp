@@ -312,6 +312,14 @@ void TCanvas::TileDraw(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint
     FDevice->DrawTiled(r, pixmap, tile, origin, source);
 }
 
+bool TCanvas::MayShow(const TRect &r) const {
+  if (r.Right <= r.Left || r.Bottom <= r.Top)
+    return false;
+  if (FClip && (r.Right <= FClip->Left || FClip->Right <= r.Left || r.Bottom <= FClip->Top || FClip->Bottom <= r.Top))
+    return false;
+  return FDevice->MayShow(r);
+}
+
 void TCanvas::SetClipRect(const std::optional<TRect> &r) {
   FClip = r;
   FDevice->SetClip(r);

@@ -120,6 +120,8 @@ public:
 
   // Clipping: none, or one rectangle.
   void SetClipRect(const std::optional<TRect> &r);
+  // Whether drawing into r may show at all (TDevice::MayShow, within the clip).
+  bool MayShow(const TRect &r) const;
   const std::optional<TRect> &ClipRect() const { return FClip; }
 
   // Rotation support. CreateRotatedFont makes a font from the canvas font as it

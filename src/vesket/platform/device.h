@@ -70,6 +70,12 @@ public:
   // letter and glyphs of a fallback face included. nullopt where the device
   // cannot tell; the caller then makes its own, generous estimate.
   virtual std::optional<TRect> TextInk(const TTextRun &) { return std::nullopt; }
+
+  // Whether drawing into r may change a pixel this device shows (false only
+  // when r lies wholly outside what it can show: its surface, the area being
+  // repainted, its clip). Callers use it to skip work, never to change what is
+  // drawn: a drawing into r still goes to the device either way.
+  virtual bool MayShow(const TRect &) { return true; }
 };
 
 } // namespace vesket

@@ -96,6 +96,7 @@ public:
     FInner.SetClip(r);
   }
   TRgb ResolveColor(TColor color) override { return FInner.ResolveColor(color); }
+  bool MayShow(const TRect &r) override { return FInner.MayShow(r); }
 
 private:
   TDevice &FInner;

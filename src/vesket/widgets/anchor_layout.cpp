@@ -3,6 +3,7 @@
 #include "vesket/control/vesket.h"
 #include "vesket/engine/engine.h"
 #include "vesket/platform/device.h"
+#include "vesket/widgets/widget_label.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +21,8 @@ public:
   struct TRun {
     TRect Cell;
     std::string Text;
+    TFont Font;
+    int Escapement = 0;
   };
 
   TRecordingDevice(TDevice &measure, int shadowOffset) : FMeasure(measure), FShadowOffset(shadowOffset) {}
@@ -37,7 +40,7 @@ public:
           last.Cell.Top - run.Cell.Top == FShadowOffset)
         Runs.pop_back();
     }
-    Runs.push_back({run.Cell, std::string(run.Text)});
+    Runs.push_back({run.Cell, std::string(run.Text), run.Font ? *run.Font : TFont(), run.Escapement});
   }
   void FillRect(const TRect &, TColor) override {}
   void Rectangle(const TRect &, std::optional<TColor>, int, std::optional<TColor>) override {}
@@ -51,6 +54,7 @@ public:
   void DrawPixmap(const TRect &, const TPixmap &, std::string_view) override {}
   void DrawTiled(const TRect &, const TPixmap &, TSize, TPoint, std::string_view) override {}
   void SetClip(const std::optional<TRect> &) override {}
+  bool MayShow(const TRect &) override { return false; } // nothing is shown
 
   std::vector<TRect> Frames;
   std::vector<TRun> Runs;
@@ -80,7 +84,8 @@ TRect OpenLayoutRect(TVesket &label) {
   // The vertical alignment measures on the label's canvas, in its font, as
   // the hit test does.
   label.Canvas().Font().Assign(label.Font());
-  TRect bounds = label.AlignedLayoutRect(label.GetMarkupText(), {-1, -1});
+  const std::string text = label.GetMarkupText();
+  TRect bounds = LabelContentRect(label, label.Canvas(), text, label.AlignedLayoutRect(text, {-1, -1}));
   bounds.Bottom = INT_MAX / 2; // every line is laid out
   return bounds;
 }
@@ -215,7 +220,8 @@ int AnchorAt(TVesket &label, TPoint p) {
   o.ProbeOnly = true;
   o.HitX = p.X;
   o.HitY = p.Y;
-  const TRenderResult r = Render(canvas, text, label.AlignedLayoutRect(text, p), o);
+  const TRect bounds = LabelContentRect(label, canvas, text, label.AlignedLayoutRect(text, p));
+  const TRenderResult r = Render(canvas, text, bounds, o);
   if (!r.Result || r.HitHref.empty())
     return -1;
   if (r.HitIndex >= 1)
@@ -233,12 +239,30 @@ int AnchorAt(TVesket &label, TPoint p) {
   return -1;
 }
 
+TDrawnText LayOutDrawnText(TVesket &label) {
+  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
+  TCanvas canvas(device);
+  canvas.Font().Assign(label.Font());
+  canvas.Brush().SetColor(label.Color());
+  TRenderOptions o = PaintOptions(label);
+  o.BlinkVisible = true; // blinking words are part of the text, shown or not
+  const TRenderResult r = Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), o);
+  TDrawnText drawn;
+  drawn.PlainText = r.PlainText;
+  std::replace(drawn.PlainText.begin(), drawn.PlainText.end(), '\r', '\n');
+  drawn.Runs.reserve(device.Runs.size());
+  for (TRecordingDevice::TRun &run : device.Runs)
+    drawn.Runs.push_back({run.Cell, std::move(run.Text), std::move(run.Font), run.Escapement});
+  return drawn;
+}
+
 std::string LabelPlainText(TVesket &label) {
   TCanvas canvas(label.Canvas().Device());
   canvas.Font().Assign(label.Font());
   TRenderOptions o = PaintOptions(label);
   o.SizeOnly = true;
-  std::string text = Render(canvas, label.GetMarkupText(), label.LayoutRect(), o).PlainText;
+  const std::string markup = label.GetMarkupText();
+  std::string text = Render(canvas, markup, LabelContentRect(label, canvas, markup, label.LayoutRect()), o).PlainText;
   std::replace(text.begin(), text.end(), '\r', '\n');
   return text;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The anchors of a TVesket as its painting lays them out, for keyboard access
 // and assistive technology. Nothing here reads the markup: every anchor is
-// found by laying the label's text out through the engine, once to count the
-// anchors and once for each anchor wanted with it as the focused one, on a canvas
-// that draws nothing and records what the engine would draw. The focus frame's
+// found by laying the label's text out through the engine on a canvas that
+// draws nothing and records what the engine would draw: every anchor in one
+// layout (LayOutEveryAnchor), or one anchor as the focused one. The focus frame's
 // rectangles are the anchor's segments (one for each line it covers); the
 // engine's focused href is its href; the words drawn inside the segments are
 // its text.
@@ -13,6 +13,7 @@
 // the label's paint, except that it is not cut at the label's bottom: anchors
 // below the visible part are laid out, with their rectangles below the label.
 
+#include "vesket/platform/graphics.h"
 #include "vesket/platform/types.h"
 
 #include <string>
@@ -47,6 +48,22 @@ std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label);
 // The index of the anchor with an href under p (client coordinates) by the
 // engine's hit test, as the mouse finds anchors, or -1: one layout.
 int AnchorAt(TVesket &label, TPoint p);
+
+// The words as the label's paint draws them (the runs the engine hands the
+// device, shadows left out, blinking words shown), in the order drawn, and
+// the text without markup, line breaks as '\n': one layout, as
+// LayOutEveryAnchor lays it out.
+struct TDrawnRun {
+  TRect Cell;       // the text cell, in the label's client coordinates
+  std::string Text; // as drawn (UTF-8)
+  TFont Font;
+  int Escapement = 0; // turned about the cell's baseline-left point, in tenths of a degree
+};
+struct TDrawnText {
+  std::string PlainText;
+  std::vector<TDrawnRun> Runs;
+};
+TDrawnText LayOutDrawnText(TVesket &label);
 
 // The label's text without markup, entities decoded, line breaks as '\n', as
 // the engine's layout gives it.

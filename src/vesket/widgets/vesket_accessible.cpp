@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace vesket {
@@ -155,27 +157,83 @@ public:
     return Host()->hasFocus() ? child(LinkPosition(*Host(), Host()->focusedAnchor())) : nullptr;
   }
 
-  // The text: read only, no selection, no caret of its own.
+  // The text: read only; the selection and its moving end are the label's.
   QString text(int startOffset, int endOffset) const override {
     return Host()->plainText().mid(startOffset, endOffset - startOffset);
   }
   int characterCount() const override { return static_cast<int>(Host()->plainText().size()); }
-  void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint &) const override { return -1; }
+  void selection(int selectionIndex, int *startOffset, int *endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && Host()->hasSelectedText()) {
+      *startOffset = Host()->selectionStart();
+      *endOffset = *startOffset + static_cast<int>(Host()->selectedText().size());
+    }
+  }
+  int selectionCount() const override { return Host()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+  void removeSelection(int selectionIndex) override {
+    if (selectionIndex == 0)
+      Host()->setSelection(Host()->cursorPosition(), 0);
+  }
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+    if (selectionIndex == 0 && Selectable())
+      Host()->setSelection(std::min(startOffset, endOffset), std::abs(endOffset - startOffset));
+  }
+  int cursorPosition() const override { return Host()->cursorPosition(); }
+  void setCursorPosition(int position) override {
+    if (Selectable())
+      Host()->setSelection(position, 0);
+  }
+  // Screen coordinates, as assistive technology gives and takes them.
+  QRect characterRect(int offset) const override {
+    const QRect r = Host()->textMap().CharacterRect(offset);
+    return r.isNull() ? r : r.translated(Host()->mapToGlobal(QPoint(0, 0)));
+  }
+  int offsetAtPoint(const QPoint &point) const override {
+    return Host()->textMap().CharacterAt(Host()->mapFromGlobal(point));
+  }
   void scrollToSubstring(int, int) override {}
+  // Lines as the label lays them out; characters, words and the rest as Qt
+  // finds them in the text.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                       int *endOffset) const override {
+    if (type != QAccessible::LineBoundary)
+      return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+    return Line(Host()->textMap().LineOf(offset), startOffset, endOffset);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                           int *endOffset) const override {
+    if (type != QAccessible::LineBoundary)
+      return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset, endOffset);
+    return Line(Host()->textMap().LineOf(offset) - 1, startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                          int *endOffset) const override {
+    if (type != QAccessible::LineBoundary)
+      return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset, endOffset);
+    return Line(Host()->textMap().LineOf(offset) + 1, startOffset, endOffset);
+  }
   QString attributes(int offset, int *startOffset, int *endOffset) const override {
     *startOffset = *endOffset = offset;
     return {};
   }
 
 private:
+  bool Selectable() const {
+    return Host()->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
+  QString Line(int line, int *startOffset, int *endOffset) const {
+    const TTextMap &map = Host()->textMap();
+    if (line < 0 || line >= static_cast<int>(map.Lines().size())) {
+      *startOffset = *endOffset = -1;
+      return {};
+    }
+    const auto [start, end] = map.LineRange(line);
+    *startOffset = start;
+    *endOffset = end;
+    return map.Text().mid(start, end - start);
+  }
+
   mutable std::vector<QAccessible::Id> FChildren;
 };
 

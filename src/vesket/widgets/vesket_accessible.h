@@ -5,7 +5,11 @@
 //
 // - a VesketHost, and so a VesketWidget, the role StaticText. Its name is its
 //   accessible name when one is set, otherwise its plain text (entities
-//   decoded), which QAccessibleTextInterface offers as well. Each anchor is a
+//   decoded), which QAccessibleTextInterface offers as well, with the
+//   host's selection (read, and set where textInteractionFlags select text),
+//   each character's rectangle on the screen (TTextMap), the character at a
+//   point, and line boundaries as the label wraps its lines (characters,
+//   words and sentences as Qt finds them in the text). Each anchor is a
 //   child of role Link: its text is its name, its href its description, its
 //   rectangle on the screen the smallest one holding all its segments. An
 //   anchor is focusable while the label takes the focus, focused while the

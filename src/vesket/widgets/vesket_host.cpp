@@ -1,6 +1,7 @@
 #include "vesket/widgets/vesket_host.h"
 
 #include "vesket/control/vesket.h"
+#include "vesket/platform/qt/qt_device.h"
 #include "vesket/widgets/vesket_accessible.h"
 
 #include <QAccessible>
@@ -10,12 +11,16 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextBoundaryFinder>
 #include <QTimer>
+
+#include <map>
 
 namespace vesket {
 
@@ -76,6 +81,7 @@ void VesketHost::CheckLayout() const {
   FLayoutKey = std::move(key);
   FLayoutValid = true;
   FAnchorsValid = false;
+  FMapValid = false;
   FEvery.clear();
   FLinks.clear();
 }
@@ -227,8 +233,10 @@ void VesketHost::MarkupChanged() {
   FKnownMarkup = l->GetMarkupText();
   const QString oldText = FKnownText;
   FKnownText = plainText();
-  // A new text has new anchors: a focused label starts again at the first.
+  // A new text has new anchors: a focused label starts again at the first,
+  // and nothing is selected.
   FFocused = hasFocus() ? NextLink(-1, 1) : -1;
+  SetSelectionRange(0, 0);
   ShowKeyboardAnchor();
   UpdateFocusPolicy();
   if (FKnownText != oldText && QAccessible::isActive()) {
@@ -244,9 +252,9 @@ void VesketHost::MarkupChanged() {
 void VesketHost::UpdateFocusPolicy() {
   const bool links = NextLink(-1, 1) >= 0;
   Qt::FocusPolicy policy = Qt::NoFocus;
-  if (links && (FFlags & Qt::LinksAccessibleByKeyboard))
+  if ((links && (FFlags & Qt::LinksAccessibleByKeyboard)) || (FFlags & Qt::TextSelectableByKeyboard))
     policy = Qt::StrongFocus;
-  else if (links && (FFlags & Qt::LinksAccessibleByMouse))
+  else if ((links && (FFlags & Qt::LinksAccessibleByMouse)) || (FFlags & Qt::TextSelectableByMouse))
     policy = Qt::ClickFocus;
   setFocusPolicy(policy);
 }
@@ -258,6 +266,17 @@ bool VesketHost::event(QEvent *e) {
   if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->matches(QKeySequence::Copy)) {
     e->accept();
     return true;
+  }
+  // So are Ctrl+A in a selectable label and the keys that move its selection.
+  if (e->type() == QEvent::ShortcutOverride && (SelectableByMouse() || SelectableByKeyboard())) {
+    auto *key = static_cast<QKeyEvent *>(e);
+    if (key->matches(QKeySequence::SelectAll) ||
+        (SelectableByKeyboard() &&
+         (key->matches(QKeySequence::SelectNextWord) || key->matches(QKeySequence::SelectPreviousWord) ||
+          key->matches(QKeySequence::SelectStartOfDocument) || key->matches(QKeySequence::SelectEndOfDocument)))) {
+      e->accept();
+      return true;
+    }
   }
   // Whatever an event does to the anchor that takes the hover look, the
   // screen shows it. The label repaints where it expects the look to change;
@@ -299,6 +318,7 @@ void VesketHost::RepaintUnpainted() {
 void VesketHost::paintEvent(QPaintEvent *e) {
   TQtHost::paintEvent(e);
   RepaintUnpainted();
+  PaintSelection();
   if (!KeyboardAnchorShown())
     return;
   const TAnchorPlace &place = anchor(FFocused);
@@ -347,9 +367,11 @@ bool VesketHost::focusNextPrevChild(bool next) {
 
 void VesketHost::keyPressEvent(QKeyEvent *e) {
   if (e->matches(QKeySequence::Copy)) {
-    QGuiApplication::clipboard()->setText(plainText());
+    Copy();
     return;
   }
+  if (SelectionKey(e))
+    return;
   if ((FFlags & Qt::LinksAccessibleByKeyboard) && IsActivationKey(e->key()) && FFocused >= 0 &&
       !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
     activateAnchor(FFocused);
@@ -359,14 +381,86 @@ void VesketHost::keyPressEvent(QKeyEvent *e) {
 }
 
 void VesketHost::mousePressEvent(QMouseEvent *e) {
+  FMouseSelecting = FDragged = false;
+  if (e->button() == Qt::LeftButton && SelectableByMouse() && label() && label()->Enabled()) {
+    // The press sets where the selection starts, or with Shift where it now ends.
+    const int offset = textMap().OffsetAt(e->position().toPoint());
+    FMouseSelecting = true;
+    FPressPos = e->position().toPoint();
+    // A slot on selectionChanged may delete the widget.
+    const QPointer<VesketHost> alive(this);
+    if (e->modifiers() & Qt::ShiftModifier) {
+      FDragged = true;
+      SetSelectionRange(FSelAnchor, offset);
+    } else {
+      SetSelectionRange(offset, offset);
+    }
+    if (!alive)
+      return;
+  }
   const int index = anchorAt(e->position().toPoint());
   if (index >= 0 && !(FFlags & Qt::LinksAccessibleByMouse)) {
-    e->ignore();
+    if (FMouseSelecting && !hasFocus() && focusPolicy() != Qt::NoFocus)
+      setFocus(Qt::MouseFocusReason);
+    if (!FMouseSelecting)
+      e->ignore();
     return;
   }
   if (index >= 0 && e->button() == Qt::LeftButton)
     setFocusedAnchor(index);
   TQtHost::mousePressEvent(e);
+}
+
+void VesketHost::mouseMoveEvent(QMouseEvent *e) {
+  if (FMouseSelecting && (e->buttons() & Qt::LeftButton)) {
+    const QPoint pos = e->position().toPoint();
+    // A press that moves less than a drag distance is still a click.
+    if (FDragged || (pos - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+      FDragged = true;
+      const QPointer<VesketHost> alive(this);
+      SetSelectionRange(FSelAnchor, textMap().OffsetAt(pos));
+      if (!alive)
+        return;
+    }
+  }
+  TQtHost::mouseMoveEvent(e);
+}
+
+void VesketHost::mouseReleaseEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton)
+    FMouseSelecting = false;
+  TQtHost::mouseReleaseEvent(e);
+}
+
+void VesketHost::mouseDoubleClickEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && SelectableByMouse() && label() && label()->Enabled()) {
+    // The word under the mouse.
+    const QString &text = textMap().Text();
+    const int offset = textMap().OffsetAt(e->position().toPoint());
+    // The letters and digits around the edge nearest the mouse; elsewhere the
+    // character after it.
+    auto inWord = [&](int i) {
+      return i >= 0 && i < text.size() && (text[i].isLetterOrNumber() || text[i].isMark() || text[i] == u'_');
+    };
+    int start = offset, end = offset;
+    if (!inWord(offset) && inWord(offset - 1))
+      start = end = offset - 1;
+    if (inWord(start)) {
+      while (inWord(start - 1))
+        --start;
+      while (inWord(end))
+        ++end;
+    } else {
+      end = std::min(static_cast<int>(text.size()), start + 1);
+    }
+    FMouseSelecting = false;
+    FDragged = true;
+    const QPointer<VesketHost> alive(this);
+    SetSelectionRange(start, end);
+    if (!alive)
+      return;
+  }
+  TQtHost::mouseDoubleClickEvent(e);
 }
 
 void VesketHost::contextMenuEvent(QContextMenuEvent *e) {
@@ -382,15 +476,285 @@ void VesketHost::contextMenuEvent(QContextMenuEvent *e) {
 
 QMenu *VesketHost::createStandardContextMenu(const QPoint &pos) {
   auto *menu = new QMenu(this);
-  QAction *copy = menu->addAction(tr("&Copy"), this, [this] { QGuiApplication::clipboard()->setText(plainText()); });
+  QAction *copy = menu->addAction(tr("&Copy"), this, [this] { Copy(); });
   copy->setShortcut(QKeySequence::Copy);
   copy->setEnabled(!plainText().isEmpty());
+  if (SelectableByMouse() || SelectableByKeyboard()) {
+    QAction *all = menu->addAction(tr("Select All"), this,
+                                   [this] { SetSelectionRange(0, static_cast<int>(textMap().Text().size())); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!plainText().isEmpty());
+  }
   const int index = anchorAt(pos);
   if (index >= 0) {
     const QString href = QString::fromStdString(anchor(index).Href);
     menu->addAction(tr("Copy &Link Address"), this, [href] { QGuiApplication::clipboard()->setText(href); });
   }
   return menu;
+}
+
+// Selection ---------------------------------------------------------------------
+
+const TTextMap &VesketHost::textMap() const {
+  TVesket *l = label();
+  if (!l || l->Painting())
+    return FMap;
+  CheckLayout();
+  if (!FMapValid) {
+    FMap = MapLabelText(*l);
+    FMapValid = true;
+  }
+  return FMap;
+}
+
+QString VesketHost::selectedText() const {
+  if (!hasSelectedText())
+    return {};
+  const int from = std::min(FSelAnchor, FSelCursor), to = std::max(FSelAnchor, FSelCursor);
+  return textMap().Text().mid(from, to - from);
+}
+
+void VesketHost::setSelection(int start, int length) {
+  const int size = static_cast<int>(textMap().Text().size());
+  start = std::clamp(start, 0, size);
+  SetSelectionRange(start, std::clamp(start + std::max(0, length), 0, size));
+}
+
+void VesketHost::SetSelectionRange(int anchor, int cursor) {
+  const bool had = hasSelectedText();
+  const int oldFrom = std::min(FSelAnchor, FSelCursor), oldTo = std::max(FSelAnchor, FSelCursor);
+  const bool caretMoved = cursor != FSelCursor;
+  FSelAnchor = anchor;
+  FSelCursor = cursor;
+  const int from = std::min(anchor, cursor), to = std::max(anchor, cursor);
+  if (caretMoved && CaretShown())
+    update();
+  if (had == hasSelectedText() && (!had || (from == oldFrom && to == oldTo)))
+    return;
+  update();
+  if (hasSelectedText() && QGuiApplication::clipboard()->supportsSelection())
+    QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+  if (QAccessible::isActive()) {
+    QAccessibleTextSelectionEvent event(this, from, to);
+    event.setCursorPosition(cursor);
+    QAccessible::updateAccessibility(&event);
+  }
+  emit selectionChanged();
+}
+
+bool VesketHost::SelectionKey(QKeyEvent *e) {
+  if (!(SelectableByKeyboard() || SelectableByMouse()))
+    return false;
+  const QString &text = textMap().Text();
+  const int size = static_cast<int>(text.size());
+  if (e->matches(QKeySequence::SelectAll)) {
+    SetSelectionRange(0, size);
+    return true;
+  }
+  if (!SelectableByKeyboard())
+    return false;
+  auto boundary = [&](QTextBoundaryFinder::BoundaryType type, bool forward) {
+    QTextBoundaryFinder finder(type, text);
+    finder.setPosition(FSelCursor);
+    const qsizetype to = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    return to < 0 ? (forward ? size : 0) : static_cast<int>(to);
+  };
+  const TTextMap &map = textMap();
+  auto lineEnd = [&](bool end) {
+    const auto &lines = map.Lines();
+    const int line = map.LineOf(FSelCursor);
+    if (line < 0 || line >= static_cast<int>(lines.size()))
+      return end ? size : 0;
+    return end ? lines[static_cast<std::size_t>(line)].End : lines[static_cast<std::size_t>(line)].Start;
+  };
+  struct TMove {
+    QKeySequence::StandardKey Key;
+    bool Extend;
+  };
+  static const TMove moves[] = {
+      {QKeySequence::SelectNextChar, true},         {QKeySequence::SelectPreviousChar, true},
+      {QKeySequence::SelectNextWord, true},         {QKeySequence::SelectPreviousWord, true},
+      {QKeySequence::SelectStartOfLine, true},      {QKeySequence::SelectEndOfLine, true},
+      {QKeySequence::SelectStartOfDocument, true},  {QKeySequence::SelectEndOfDocument, true},
+      {QKeySequence::MoveToNextChar, false},        {QKeySequence::MoveToPreviousChar, false},
+      {QKeySequence::MoveToNextWord, false},        {QKeySequence::MoveToPreviousWord, false},
+      {QKeySequence::MoveToStartOfLine, false},     {QKeySequence::MoveToEndOfLine, false},
+      {QKeySequence::MoveToStartOfDocument, false}, {QKeySequence::MoveToEndOfDocument, false},
+  };
+  for (const TMove &move : moves) {
+    if (!e->matches(move.Key))
+      continue;
+    int target = FSelCursor;
+    switch (move.Key) {
+    case QKeySequence::SelectNextChar:
+    case QKeySequence::MoveToNextChar:
+      target = boundary(QTextBoundaryFinder::Grapheme, true);
+      break;
+    case QKeySequence::SelectPreviousChar:
+    case QKeySequence::MoveToPreviousChar:
+      target = boundary(QTextBoundaryFinder::Grapheme, false);
+      break;
+    case QKeySequence::SelectNextWord:
+    case QKeySequence::MoveToNextWord:
+      target = boundary(QTextBoundaryFinder::Word, true);
+      break;
+    case QKeySequence::SelectPreviousWord:
+    case QKeySequence::MoveToPreviousWord:
+      target = boundary(QTextBoundaryFinder::Word, false);
+      break;
+    case QKeySequence::SelectStartOfLine:
+    case QKeySequence::MoveToStartOfLine:
+      target = lineEnd(false);
+      break;
+    case QKeySequence::SelectEndOfLine:
+    case QKeySequence::MoveToEndOfLine:
+      target = lineEnd(true);
+      break;
+    case QKeySequence::SelectStartOfDocument:
+    case QKeySequence::MoveToStartOfDocument:
+      target = 0;
+      break;
+    default:
+      target = size;
+      break;
+    }
+    // An arrow without Shift ends a selection at its side.
+    if (!move.Extend && hasSelectedText() &&
+        (move.Key == QKeySequence::MoveToNextChar || move.Key == QKeySequence::MoveToPreviousChar))
+      target = move.Key == QKeySequence::MoveToNextChar ? std::max(FSelAnchor, FSelCursor)
+                                                        : std::min(FSelAnchor, FSelCursor);
+    SetSelectionRange(move.Extend ? FSelAnchor : target, target);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+QString HtmlEscaped(const QString &text) {
+  QString out = text.toHtmlEscaped();
+  out.replace(u'\n', QStringLiteral("<br>"));
+  return out;
+}
+
+} // namespace
+
+QString VesketHost::selectedHtml() const {
+  if (!hasSelectedText())
+    return {};
+  const TTextMap &map = textMap();
+  const int from = std::min(FSelAnchor, FSelCursor), to = std::max(FSelAnchor, FSelCursor);
+  // The links' segments by their tops, to find a word's link among those
+  // above it.
+  std::multimap<int, std::pair<TRect, const std::string *>> segments;
+  int tallest = 0;
+  for (const TAnchorPlace &link : anchors())
+    for (const TRect &r : link.Segments) {
+      segments.emplace(r.Top, std::make_pair(r, &link.Href));
+      tallest = std::max(tallest, r.Bottom - r.Top);
+    }
+  QString html;
+  int at = from; // what is written so far
+  for (const TTextMap::TRun &run : map.Runs()) {
+    if (run.End <= from || run.Start >= to)
+      continue;
+    const int a = std::max(from, run.Start), b = std::min(to, run.End);
+    if (a > at)
+      html += HtmlEscaped(map.Text().mid(at, a - at));
+    QString style = QStringLiteral("font-family:'%1';font-size:%2px;")
+                        .arg(QString::fromStdString(run.Font.Name()))
+                        .arg(run.Font.PixelHeight());
+    if (run.Font.Style() & fsBold)
+      style += QStringLiteral("font-weight:bold;");
+    if (run.Font.Style() & fsItalic)
+      style += QStringLiteral("font-style:italic;");
+    if (run.Font.Style() & (fsUnderline | fsStrikeOut))
+      style += QStringLiteral("text-decoration:%1%2;")
+                   .arg(run.Font.Style() & fsUnderline ? QStringLiteral("underline ") : QString(),
+                        run.Font.Style() & fsStrikeOut ? QStringLiteral("line-through") : QString());
+    // A colour of its own (system colours are the reader's to choose).
+    if (!(run.Font.Color() & clSystemColor) && run.Font.Color() != clNone)
+      style += QStringLiteral("color:%1;").arg(QString::fromStdString(RgbToHex(ColorToRgb(run.Font.Color()))));
+    QString piece = QStringLiteral("<span style=\"%1\">%2</span>").arg(style, HtmlEscaped(map.Text().mid(a, b - a)));
+    // Inside a link: the run's cell is in one of the link's segments.
+    const int cx = run.Cell.Left + (run.Cell.Right - run.Cell.Left) / 2;
+    const int cy = run.Cell.Top + (run.Cell.Bottom - run.Cell.Top) / 2;
+    for (auto it = segments.upper_bound(cy); it != segments.begin();) {
+      --it;
+      if (it->first < cy - tallest)
+        break;
+      const TRect &r = it->second.first;
+      if (r.Left <= cx && cx < r.Right && r.Top <= cy && cy < r.Bottom) {
+        piece = QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(QString::fromStdString(*it->second.second).toHtmlEscaped(), piece);
+        break;
+      }
+    }
+    html += piece;
+    at = b;
+  }
+  if (at < to)
+    html += HtmlEscaped(map.Text().mid(at, to - at));
+  return QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>");
+}
+
+void VesketHost::Copy() {
+  if (!hasSelectedText()) {
+    QGuiApplication::clipboard()->setText(plainText());
+    return;
+  }
+  auto *data = new QMimeData;
+  data->setText(selectedText());
+  data->setHtml(selectedHtml());
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool VesketHost::CaretShown() const { return SelectableByKeyboard() && hasFocus() && label(); }
+
+void VesketHost::PaintSelection() {
+  if (CaretShown()) {
+    // The text cursor: a line a pixel wide at the selection's moving end, in
+    // the colour of the text.
+    const QRect caret = textMap().CaretRect(FSelCursor);
+    if (!caret.isEmpty())
+      QPainter(this).fillRect(
+          caret, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  }
+  if (!hasSelectedText() || !label())
+    return;
+  const TTextMap &map = textMap();
+  const int from = std::min(FSelAnchor, FSelCursor), to = std::max(FSelAnchor, FSelCursor);
+  const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                     : isActiveWindow() ? QPalette::Active
+                                                        : QPalette::Inactive;
+  const QColor highlight = palette().color(group, QPalette::Highlight);
+  const QColor highlighted = palette().color(group, QPalette::HighlightedText);
+  const TColor highlightedColor = static_cast<TColor>(highlighted.red()) |
+                                  static_cast<TColor>(highlighted.green()) << 8 |
+                                  static_cast<TColor>(highlighted.blue()) << 16;
+  QPainter painter(this);
+  // The selected gaps between words, then each selected word part: filled,
+  // and its characters drawn again in the highlighted text's colour, in the
+  // same place, cut to the selected part.
+  for (const QRect &r : map.Rects(from, to))
+    painter.fillRect(r, highlight);
+  TQtDevice device(painter);
+  for (const TTextMap::TRun &run : map.Runs()) {
+    if (run.End <= from || run.Start >= to || run.Turned)
+      continue;
+    const int a = std::max(from, run.Start) - run.Start, b = std::min(to, run.End) - run.Start;
+    const int x1 = run.Edges[static_cast<std::size_t>(a)], x2 = run.Edges[static_cast<std::size_t>(b)];
+    const QRect part(QPoint(std::min(x1, x2), run.Cell.Top), QPoint(std::max(x1, x2) - 1, run.Cell.Bottom - 1));
+    TFont font = run.Font;
+    font.SetColor(highlightedColor);
+    TTextRun text;
+    text.Font = &font;
+    text.Cell = run.Cell;
+    text.Text = run.Text;
+    device.SetClip(Rect(part.left(), part.top(), part.right() + 1, part.bottom() + 1));
+    device.DrawText(text);
+  }
+  device.SetClip(std::nullopt);
 }
 
 } // namespace vesket

@@ -25,9 +25,27 @@
 // keyboard, the mouse or a screen reader first needs one, kept until the
 // markup, the layout rectangle or the label's look changes.
 //
-// Copying. The context menu (createStandardContextMenu) offers "Copy", the
-// plain text, and over a link "Copy Link Address"; Ctrl+C (QKeySequence::Copy)
-// copies the plain text while the label has the focus.
+// Selection, as a QLabel's. With Qt::TextSelectableByMouse a press and drag
+// selects from the character edge nearest the press to the one nearest the
+// mouse, across lines and links (a drag that starts on a link selects; a
+// click on one still activates it), a double click selects a word and
+// Shift+click extends the selection. With Qt::TextSelectableByKeyboard the
+// standard keys move and extend it (Shift+arrows, Shift+Home/End, with Ctrl by
+// words), the arrows alone move the text cursor (a line a pixel wide in the
+// text's colour, drawn while the label has the focus; it does not blink), and
+// Ctrl+A selects everything. The selection is drawn in the
+// palette's Highlight and HighlightedText, and cleared when the text changes.
+// Offsets count UTF-16 units of plainText(); where the characters stand comes
+// from one layout of the text (TTextMap, vesket/widgets/text_map.h), kept as
+// the anchors are.
+//
+// Copying. The context menu (createStandardContextMenu) offers "Copy" (the
+// selection, else the plain text), over a link "Copy Link Address", and
+// "Select All" where the text is selectable; Ctrl+C (QKeySequence::Copy)
+// copies the same while the label has the focus. A selection is copied as
+// plain text and as HTML (its words with their weight, slant, lines, colour
+// and links). On a system with a primary selection (X11), selecting with the
+// mouse or the keyboard puts the selected text there, as QLabel does.
 //
 // Accessibility: see vesket/widgets/vesket_accessible.h. A change of the text
 // raises NameChanged and TextUpdated for the label, a move of the focus from
@@ -35,9 +53,11 @@
 
 #include "vesket/platform/qt/qt_host.h"
 #include "vesket/widgets/anchor_layout.h"
+#include "vesket/widgets/text_map.h"
 
 #include <Qt>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +70,8 @@ class TVesket;
 class VesketHost : public TQtHost {
   Q_OBJECT
   Q_PROPERTY(Qt::TextInteractionFlags textInteractionFlags READ textInteractionFlags WRITE setTextInteractionFlags)
+  Q_PROPERTY(bool hasSelectedText READ hasSelectedText NOTIFY selectionChanged)
+  Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
 
 public:
   // Hosts label inside parent (the label's parent window on screen).
@@ -89,6 +111,24 @@ public:
   // A context menu for the point pos (widget coordinates), owned by the caller.
   QMenu *createStandardContextMenu(const QPoint &pos);
 
+  // The selection, in offsets of plainText().
+  bool hasSelectedText() const { return FSelAnchor != FSelCursor; }
+  QString selectedText() const;
+  // The selection as HTML.
+  QString selectedHtml() const;
+  // The first selected offset, or -1 without a selection.
+  int selectionStart() const { return hasSelectedText() ? std::min(FSelAnchor, FSelCursor) : -1; }
+  // Selects length units from start (clamped to the text; 0: none).
+  void setSelection(int start, int length);
+  // Where the selection ends that moves with the mouse or the keyboard.
+  int cursorPosition() const { return FSelCursor; }
+  // Where the characters stand, as laid out now.
+  const TTextMap &textMap() const;
+
+signals:
+  void selectionChanged();
+
+public:
 protected:
   // For widgets that create their label after the QWidget: attach it later.
   explicit VesketHost(QWidget *parent);
@@ -97,6 +137,9 @@ protected:
   void InvalidateRect(const TRect &r, bool erase) override;
   // Called after textInteractionFlags changed.
   virtual void InteractionFlagsChanged() {}
+  // Forgets what was laid out: for a change of the layout the label's own
+  // properties do not show (what a widget adds around the markup).
+  void LayoutChanged() { FLayoutValid = false; }
 
   bool event(QEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
@@ -105,7 +148,13 @@ protected:
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent *e) override;
   void mousePressEvent(QMouseEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void mouseDoubleClickEvent(QMouseEvent *e) override;
   void contextMenuEvent(QContextMenuEvent *e) override;
+  // Whether the left button's press became a selection (a drag, or a
+  // Shift+click): no link is activated by its release.
+  bool SelectionDragged() const { return FDragged; }
 
 private:
   // What the anchors were laid out with.
@@ -143,7 +192,27 @@ private:
   // the paint's area (TVesket::UnpaintedArea).
   void RepaintUnpainted();
 
+  bool SelectableByMouse() const { return FFlags.testFlag(Qt::TextSelectableByMouse); }
+  bool SelectableByKeyboard() const { return FFlags.testFlag(Qt::TextSelectableByKeyboard); }
+  // Moves the selection to [anchor, cursor] (in any order); notifies.
+  void SetSelectionRange(int anchor, int cursor);
+  // The keys that move or extend the selection; false for other keys.
+  bool SelectionKey(QKeyEvent *e);
+  // Copies the selection (plain text and HTML), or the plain text without one.
+  void Copy();
+  // Draws the selection, and the text cursor while CaretShown().
+  void PaintSelection();
+  // The text cursor shows while the label has the focus and the keyboard
+  // selects text.
+  bool CaretShown() const;
+
   TVesket *FLabel = nullptr;
+  // The selection, and the left button's press.
+  int FSelAnchor = 0, FSelCursor = 0;
+  bool FMouseSelecting = false, FDragged = false;
+  QPoint FPressPos;
+  mutable bool FMapValid = false;
+  mutable TTextMap FMap;
   Qt::TextInteractionFlags FFlags = Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard;
   int FFocused = -1;
   std::string FKnownMarkup;

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcutEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,15 @@ TColor ColorOf(const QColor &c) {
   return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
 }
 
+// A glyph may reach a pixel below its text cell (a descender at small
+// sizes): the height asked for keeps room for it under a text.
+int Overhang(int textHeight) { return textHeight > 0 ? 1 : 0; }
+
 int IntSqrt(long long n) { return n <= 0 ? 0 : static_cast<int>(std::sqrt(static_cast<double>(n))); }
 } // namespace
 
 VesketWidget::VesketWidget(QWidget *parent)
-    : VesketHost(parent), FWindow(std::make_unique<TWinControl>()), FVesket(std::make_unique<TVesket>()) {
+    : VesketHost(parent), FWindow(std::make_unique<TWinControl>()), FVesket(std::make_unique<TWidgetLabel>()) {
   EnsureQtPictureServices();
   setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
   FWindow->SetBounds(0, 0, width(), height());
@@ -38,9 +43,11 @@ VesketWidget::VesketWidget(QWidget *parent)
   FVesket->HTMLText().OnChange = [this](TObject *sender) {
     FVesket->HTMLTextChanged(sender);
     Remeasure();
-    std::string markup = FVesket->GetMarkupText();
+    std::string markup = FVesket->RawMarkup();
     if (markup != FLastMarkup) {
       FLastMarkup = std::move(markup);
+      // The direction and the mnemonic come from the text.
+      ApplyContent();
       emit textChanged();
     }
   };
@@ -53,6 +60,7 @@ VesketWidget::VesketWidget(QWidget *parent)
   ApplyFont();
   ApplyPalette();
   AttachLabel(*FVesket);
+  ApplyContent();
 }
 
 VesketWidget::~VesketWidget() {
@@ -63,11 +71,11 @@ VesketWidget::~VesketWidget() {
 
 // Text -----------------------------------------------------------------------
 
-QString VesketWidget::text() const { return QString::fromStdString(FVesket->GetMarkupText()); }
+QString VesketWidget::text() const { return QString::fromStdString(FVesket->RawMarkup()); }
 
 void VesketWidget::setText(const QString &text) {
   std::string markup = text.toStdString();
-  if (markup == FVesket->GetMarkupText())
+  if (markup == FVesket->RawMarkup())
     return;
   // One line holding the whole markup, in one change.
   TStringList &lines = FVesket->HTMLText();
@@ -78,16 +86,230 @@ void VesketWidget::setText(const QString &text) {
   lines.EndUpdate();
 }
 
+void VesketWidget::clear() { setText(QString()); }
+
+void VesketWidget::setNum(int number) { setText(QString::number(number)); }
+
+void VesketWidget::setNum(double number) { setText(QString::number(number)); }
+
+// QLabel's properties ------------------------------------------------------------
+
+void VesketWidget::setOpenExternalLinks(bool open) {
+  if (open == FOpenExternalLinks)
+    return;
+  FOpenExternalLinks = open;
+  emit openExternalLinksChanged();
+}
+
+void VesketWidget::setTextFormat(Qt::TextFormat format) {
+  if (format == FTextFormat)
+    return;
+  FTextFormat = format;
+  ApplyContent();
+  emit textFormatChanged();
+}
+
+void VesketWidget::setAlignment(Qt::Alignment alignment) {
+  if (alignment == FAlignment)
+    return;
+  FAlignment = alignment;
+  const Qt::Alignment vertical = alignment & Qt::AlignVertical_Mask;
+  FVesket->SetVAlignment(vertical & Qt::AlignVCenter ? tvaCenter : vertical & Qt::AlignBottom ? tvaBottom : tvaTop);
+  ApplyContent();
+  emit alignmentChanged();
+}
+
+void VesketWidget::setWordWrap(bool on) {
+  if (on == FWordWrap)
+    return;
+  FWordWrap = on;
+  ApplyContent();
+  emit wordWrapChanged();
+}
+
+void VesketWidget::setMargin(int margin) {
+  if (margin == FMargin)
+    return;
+  FMargin = margin;
+  ApplyContent();
+  emit marginChanged();
+}
+
+void VesketWidget::setIndent(int indent) {
+  if (indent == FIndent)
+    return;
+  FIndent = indent;
+  ApplyContent();
+  emit indentChanged();
+}
+
+void VesketWidget::setBuddy(QWidget *buddy) {
+  disconnect(FBuddyGone);
+  FBuddy = buddy;
+  // A buddy that goes takes the mnemonic with it.
+  if (buddy)
+    FBuddyGone = connect(buddy, &QObject::destroyed, this, [this] {
+      FBuddy = nullptr;
+      ApplyContent();
+    });
+  ApplyContent();
+}
+
+bool VesketWidget::RightToLeftText() const {
+  const QString markup = QString::fromStdString(FVesket->RawMarkup());
+  bool inTag = false;
+  for (const QChar c : markup) {
+    if (FTextFormat != Qt::PlainText && (inTag || c == u'<')) {
+      inTag = c != u'>';
+      continue;
+    }
+    switch (c.direction()) {
+    case QChar::DirL:
+      return false;
+    case QChar::DirR:
+    case QChar::DirAL:
+      return true;
+    default:
+      break;
+    }
+  }
+  return layoutDirection() == Qt::RightToLeft;
+}
+
+void VesketWidget::ApplyContent() {
+  TWidgetLabel::TContent content;
+  content.PlainText = FTextFormat == Qt::PlainText;
+  content.Mnemonic = FBuddy != nullptr;
+  content.Wrap = FWordWrap;
+  // Left and right as the text reads, unless absolute.
+  Qt::Alignment horizontal = FAlignment & Qt::AlignHorizontal_Mask;
+  if (!(FAlignment & Qt::AlignAbsolute) && RightToLeftText()) {
+    if (horizontal & Qt::AlignRight)
+      horizontal = (horizontal & ~Qt::AlignRight) | Qt::AlignLeft;
+    else if (horizontal & Qt::AlignLeft || !(horizontal & Qt::AlignHCenter))
+      horizontal = (horizontal & ~Qt::AlignLeft) | Qt::AlignRight;
+  }
+  content.Horizontal = horizontal & Qt::AlignHCenter ? TWidgetLabel::THorizontal::Center
+                       : horizontal & Qt::AlignRight ? TWidgetLabel::THorizontal::Right
+                                                     : TWidgetLabel::THorizontal::Left;
+  const int margin = std::max(0, FMargin);
+  content.InsetLeft = content.InsetTop = content.InsetRight = content.InsetBottom = margin;
+  // The indent, on the side the text is aligned to; -1: half an "x" inside frames.
+  int indent = FIndent;
+  if (indent < 0) {
+    TCanvas &canvas = FVesket->Canvas();
+    if (!FVesket->Painting())
+      canvas.Font().Assign(FVesket->Font());
+    indent = FVesket->FrameInset() > 0 ? canvas.TextWidth("x") / 2 : 0;
+  }
+  if (content.Horizontal == TWidgetLabel::THorizontal::Left)
+    content.InsetLeft += indent;
+  else if (content.Horizontal == TWidgetLabel::THorizontal::Right)
+    content.InsetRight += indent;
+  if (FAlignment & Qt::AlignTop)
+    content.InsetTop += indent;
+  else if (FAlignment & Qt::AlignBottom)
+    content.InsetBottom += indent;
+
+  QSizePolicy policy = sizePolicy();
+  if (policy.hasHeightForWidth() != FWordWrap) {
+    policy.setHeightForWidth(FWordWrap);
+    setSizePolicy(policy);
+  }
+  UpdateShortcut();
+  if (content == FVesket->Content())
+    return;
+  FVesket->SetContent(content);
+  LayoutChanged();
+  Remeasure();
+  update();
+}
+
+void VesketWidget::UpdateShortcut() {
+  if (FShortcut != 0)
+    releaseShortcut(FShortcut);
+  FShortcut = 0;
+  const std::string key = FBuddy ? MnemonicKey(FVesket->RawMarkup(), FTextFormat != Qt::PlainText) : std::string();
+  if (FBuddy && !key.empty())
+    FShortcut = grabShortcut(QKeySequence::mnemonic(QStringLiteral("&") + QString::fromStdString(key)));
+}
+
+bool VesketWidget::event(QEvent *e) {
+  if (e->type() == QEvent::Shortcut && FBuddy && static_cast<QShortcutEvent *>(e)->shortcutId() == FShortcut) {
+    if (FBuddy->isEnabled() && FBuddy->isVisible())
+      FBuddy->setFocus(Qt::ShortcutFocusReason);
+    return true;
+  }
+  return VesketHost::event(e);
+}
+
+TColor VesketWidget::ToColor(const QColor &color) const { return color.isValid() ? ColorOf(color) : clNone; }
+
+QColor VesketWidget::FromColor(TColor color) const {
+  if (color == clNone)
+    return {};
+  const TRgb rgb = ColorToRgb(color);
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+QColor VesketWidget::linkColor() const { return FromColor(FVesket->URLColor()); }
+
+void VesketWidget::setLinkColor(const QColor &color) {
+  if (!color.isValid()) {
+    resetLinkColor();
+    return;
+  }
+  FVesket->SetURLColor(ToColor(color));
+  emit colorsChanged();
+}
+
+void VesketWidget::resetLinkColor() {
+  // Following the palette again.
+  FGivenURLColor = FVesket->URLColor();
+  ApplyPalette();
+  emit colorsChanged();
+}
+
+bool VesketWidget::hover() const { return FVesket->Hover(); }
+
+void VesketWidget::setHover(bool on) {
+  FVesket->SetHover(on);
+  emit colorsChanged();
+}
+
+QColor VesketWidget::hoverColor() const { return FromColor(FVesket->HoverColor()); }
+
+void VesketWidget::setHoverColor(const QColor &color) {
+  FVesket->SetHoverColor(ToColor(color));
+  emit colorsChanged();
+}
+
+QColor VesketWidget::hoverFontColor() const { return FromColor(FVesket->HoverFontColor()); }
+
+void VesketWidget::setHoverFontColor(const QColor &color) {
+  FVesket->SetHoverFontColor(ToColor(color));
+  emit colorsChanged();
+}
+
+QColor VesketWidget::shadowColor() const { return FromColor(FVesket->ShadowColor()); }
+
+void VesketWidget::setShadowColor(const QColor &color) {
+  FVesket->SetShadowColor(ToColor(color));
+  emit colorsChanged();
+}
+
 // Size -----------------------------------------------------------------------
 
 QSize VesketWidget::SizeForWidth(int width) const {
   auto &self = const_cast<VesketWidget &>(*this); // measuring changes no state anyone sees
   const int inset = FVesket->FrameInset();
+  const TWidgetLabel::TContent &content = FVesket->Content();
   const TSize extent = self.FVesket->TextExtent(width);
   // The engine starts each line one pixel inside the layout rectangle, and a
   // line fits only when it is narrower than the room it has: two pixels more
   // than the widest line.
-  return {2 * inset + 2 + extent.cx, 2 * inset + extent.cy};
+  return {2 * inset + content.InsetLeft + content.InsetRight + 2 + extent.cx,
+          2 * inset + content.InsetTop + content.InsetBottom + extent.cy + Overhang(extent.cy)};
 }
 
 void VesketWidget::Remeasure() {
@@ -104,25 +326,51 @@ QSize VesketWidget::sizeHint() const {
   // text is still taller than 3/5 of that width, in the width that would make
   // it twice as wide as tall; never wider than the 80 "x". The hint is the
   // widest line laid out there, and the height of the text in it.
+  // Without wrapping: the text on its own lines.
+  if (!FWordWrap) {
+    FHint = SizeForWidth(UnlimitedWidth);
+    return *FHint;
+  }
   auto &self = const_cast<VesketWidget &>(*this);
   TCanvas &canvas = self.FVesket->Canvas();
   canvas.Font().Assign(FVesket->Font());
-  const int inset = FVesket->FrameInset();
+  // What the frames, the margin and the indent take across and down.
+  const TWidgetLabel::TContent &content = FVesket->Content();
+  const int across = 2 * FVesket->FrameInset() + content.InsetLeft + content.InsetRight;
+  const int down = 2 * FVesket->FrameInset() + content.InsetTop + content.InsetBottom;
   const int most = std::max(1, 80 * canvas.TextWidth("x"));
   int room = most;
-  QSize size = SizeForWidth(room + 2 * inset);
-  if (size.width() - 2 * inset > 2) {
-    const long long height = size.height() - 2 * inset;
+  QSize size = SizeForWidth(room + across);
+  if (size.width() - across > 2) {
+    const long long height = size.height() - down;
     int wanted = IntSqrt(5 * height * room / 3);
     room = std::min(wanted, most);
-    size = SizeForWidth(room + 2 * inset);
-    const long long taller = size.height() - 2 * inset;
+    size = SizeForWidth(room + across);
+    const long long taller = size.height() - down;
     if (3LL * wanted < 5 * taller) {
       wanted = IntSqrt(2 * taller * room);
       room = std::min(wanted, most);
-      size = SizeForWidth(room + 2 * inset);
+      size = SizeForWidth(room + across);
     }
   }
+  // The widest line laid out in the room is not always a width the text
+  // fits: a line breaks where its last word and the blank after it no longer
+  // fit. The hint is the narrowest width, from that line's to the room's, in
+  // which the text keeps the height it has in the room.
+  // A width fits when the text keeps that height and no line overflows it.
+  auto fitsIn = [&](int width) {
+    const QSize there = SizeForWidth(width);
+    return there.height() <= size.height() && there.width() <= width;
+  };
+  int fits = std::max(room + across, size.width()), tooNarrow = std::max(0, size.width() - 3);
+  while (fits - tooNarrow > 1) {
+    const int middle = tooNarrow + (fits - tooNarrow) / 2;
+    if (fitsIn(middle))
+      fits = middle;
+    else
+      tooNarrow = middle;
+  }
+  size = QSize(fits, heightForWidth(fits));
   FHint = size;
   return size;
 }
@@ -134,6 +382,10 @@ QSize VesketWidget::minimumSizeHint() const {
   // overflows is found by bisection: the text fits every width from there on.
   if (FLeastHint)
     return *FLeastHint;
+  if (!FWordWrap) {
+    FLeastHint = sizeHint();
+    return *FLeastHint;
+  }
   const QSize oneLine = SizeForWidth(UnlimitedWidth);
   int fits = std::max(1, oneLine.width()), overflows = 0;
   while (fits - overflows > 1) {
@@ -149,7 +401,9 @@ QSize VesketWidget::minimumSizeHint() const {
 
 int VesketWidget::heightForWidth(int width) const {
   auto &self = const_cast<VesketWidget &>(*this);
-  return 2 * FVesket->FrameInset() + self.FVesket->TextExtent(width).cy;
+  const TWidgetLabel::TContent &content = FVesket->Content();
+  const int text = self.FVesket->TextExtent(width).cy;
+  return 2 * FVesket->FrameInset() + content.InsetTop + content.InsetBottom + text + Overhang(text);
 }
 
 void VesketWidget::InvalidateRect(const TRect &r, bool erase) {
@@ -161,6 +415,7 @@ void VesketWidget::InvalidateRect(const TRect &r, bool erase) {
   if (inset != FMeasuredInset || font != FMeasuredFont) {
     FMeasuredInset = inset;
     FMeasuredFont = font;
+    ApplyContent(); // the indent may depend on the frames and the font
     Remeasure();
   } else if (r == FVesket->ClientRect()) {
     // Another property changed (images, shadow offset, ...): measure again
@@ -237,7 +492,11 @@ void VesketWidget::changeEvent(QEvent *e) {
   switch (e->type()) {
   case QEvent::FontChange:
     ApplyFont();
+    ApplyContent();
     Remeasure();
+    break;
+  case QEvent::LayoutDirectionChange:
+    ApplyContent();
     break;
   case QEvent::PaletteChange:
   case QEvent::EnabledChange:
@@ -285,9 +544,16 @@ void VesketWidget::mousePressEvent(QMouseEvent *e) {
 }
 
 void VesketWidget::mouseReleaseEvent(QMouseEvent *e) {
+  const QPointer<VesketWidget> alive(this);
   VesketHost::mouseReleaseEvent(e);
-  if (e->button() != Qt::LeftButton || FPressedAnchor.empty())
+  if (!alive)
     return;
+  // A press that became a selection activates nothing.
+  if (e->button() != Qt::LeftButton || FPressedAnchor.empty() || SelectionDragged()) {
+    FPressedAnchor.clear();
+    FPressedIndex = -1;
+    return;
+  }
   const std::string pressed = std::move(FPressedAnchor);
   const int pressedIndex = FPressedIndex;
   FPressedAnchor.clear();
@@ -317,7 +583,11 @@ void VesketWidget::ActivateLink(const std::string &href) {
 }
 
 void VesketWidget::mouseMoveEvent(QMouseEvent *e) {
+  // A slot (on selectionChanged, or the label's anchor events) may delete the widget.
+  const QPointer<VesketWidget> alive(this);
   VesketHost::mouseMoveEvent(e);
+  if (!alive)
+    return;
   // The label shows the hand exactly while the mouse is over an anchor.
   const QString hovered =
       LinksByMouse() && FVesket->Cursor() == crHandPoint ? QString::fromStdString(FVesket->LastAnchor()) : QString();

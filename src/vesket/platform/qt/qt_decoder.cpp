@@ -9,6 +9,22 @@
 
 namespace vesket {
 
+namespace {
+
+// The decoded image as ARGB words, a row at a time.
+TDecodeResult FromImage(QImage image) {
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  TPixmap pixmap(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(&pixmap.At(0, y), image.constScanLine(y), static_cast<std::size_t>(image.width()) * sizeof(QRgb));
+  TDecodeResult result;
+  result.Status = TDecodeStatus::Ok;
+  result.Pixmap = std::move(pixmap);
+  return result;
+}
+
+} // namespace
+
 TDecodeResult TQtPictureDecoder::Decode(std::span<const std::uint8_t> data) {
   TDecodeResult result;
   result.Status = TDecodeStatus::InvalidFormat;
@@ -38,6 +54,29 @@ TDecodeResult TQtPictureDecoder::Decode(std::span<const std::uint8_t> data) {
       return result;
   }
 
+  // Where the reader decodes to 0xAARRGGBB words (RGB32 has its alpha at
+  // 0xFF), it decodes straight into the pixmap's memory: no second or third
+  // copy of a large picture is made.
+  const QImage::Format format = reader.imageFormat();
+  if (declared.isValid() && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)) {
+    TPixmap pixmap(declared.width(), declared.height());
+    QImage view(reinterpret_cast<uchar *>(pixmap.Pixels.data()), declared.width(), declared.height(),
+                static_cast<qsizetype>(declared.width()) * 4, format);
+    if (!reader.read(&view))
+      return result;
+    if (view.isNull()) {
+      result.Status = TDecodeStatus::Failed;
+      return result;
+    }
+    if (view.constBits() == reinterpret_cast<const uchar *>(pixmap.Pixels.data())) {
+      result.Status = TDecodeStatus::Ok;
+      result.Pixmap = std::move(pixmap);
+      return result;
+    }
+    // The reader chose a buffer of its own after all: copied below.
+    return FromImage(std::move(view));
+  }
+
   QImage image;
   if (!reader.read(&image)) // the first frame of an animation
     return result;
@@ -45,15 +84,7 @@ TDecodeResult TQtPictureDecoder::Decode(std::span<const std::uint8_t> data) {
     result.Status = TDecodeStatus::Failed;
     return result;
   }
-
-  image = image.convertToFormat(QImage::Format_ARGB32);
-  // Both hold 0xAARRGGBB words, a row at a time.
-  TPixmap pixmap(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(&pixmap.At(0, y), image.constScanLine(y), static_cast<std::size_t>(image.width()) * sizeof(QRgb));
-  result.Status = TDecodeStatus::Ok;
-  result.Pixmap = std::move(pixmap);
-  return result;
+  return FromImage(std::move(image));
 }
 
 void InstallQtPictureDecoder() { InstallPictureDecoder(std::make_shared<TQtPictureDecoder>()); }

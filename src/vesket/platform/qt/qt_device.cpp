@@ -839,6 +839,16 @@ QRect DirectInk(const QString &text, const QFont &font, Qt::LayoutDirection dire
       if (!bounds.isEmpty())
         ink |= bounds.translated(positions[i].x(), positions[i].y() - baseline);
     }
+    // Each run's underline and strike-out are drawn where its own face puts
+    // them: a fallback face's underline may lie below the font's cell.
+    if ((font.underline() || font.strikeOut()) && !positions.isEmpty()) {
+      const QRectF span = run.boundingRect();
+      const qreal thickness = std::max<qreal>(1, face.lineThickness());
+      const qreal y = font.underline() ? face.underlinePosition() : -face.ascent() / 3;
+      ink |= QRectF(span.left(), y - thickness, span.width(), 3 * thickness);
+      if (font.strikeOut())
+        ink |= QRectF(span.left(), -face.ascent() / 2 - thickness, span.width(), face.ascent() / 2 + 2 * thickness);
+    }
   }
   // Smoothing may touch a pixel beyond the outline.
   return ink.isEmpty() ? QRect() : ink.toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -1238,6 +1248,14 @@ QRect TQtDevice::RunInk(const TTextRun &run) {
       DecodeInto(FText, run.Text);
       LayOut(cache, e, word, FText, shaped ? e.Shaped : e.Font, shaped, false);
     }
+    // A decorated word that DrawText hands to QPainter::drawText (shaped,
+    // without usable decoration rows, or with glyphs of a fallback face) has
+    // its lines where each face puts them.
+    const bool decorated = (run.Font->Style() & (fsUnderline | fsStrikeOut)) != 0;
+    if (decorated && !e.Decoration.Known)
+      LearnDecoration(e);
+    if (decorated && !e.PrimaryKnown)
+      FindPrimary(cache, e);
     if (shaped && HasEdgeJoiner(run.Text)) {
       DecodeInto(FText, run.Text);
       const TJoinedPiece piece = LayOutJoined(FText, e.Shaped);
@@ -1250,14 +1268,19 @@ QRect TQtDevice::RunInk(const TTextRun &run) {
           reach |=
               face.boundingRect(indexes[i]).translated(positions[i].x() - piece.Left, positions[i].y() - piece.Ascent);
       }
-      glyphs = reach.isEmpty() ? QRect() : reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+      // The lines of a decorated piece, as its faces put them.
+      glyphs = (reach.isEmpty() ? QRect() : reach.toAlignedRect().adjusted(-1, -1, 1, 1)) | DirectInk(FText, e.Shaped);
     } else if (run.RightToLeft) {
       DecodeInto(FText, run.Text);
       if (!shaped)
         MirrorForRightToLeft(FText);
       glyphs = DirectInk(FText, shaped ? e.Shaped : e.Font, Qt::RightToLeft);
-    } else if (word.Shape == TWord::Glyphs) {
+    } else if (word.Shape == TWord::Glyphs &&
+               !(decorated && (!e.Decoration.Usable || shaped || e.PrimaryKey == 0 || word.FaceKey != e.PrimaryKey))) {
       glyphs = word.Ink;
+      if (decorated) // the rows the device draws the decoration in
+        for (const auto &[top, bottom] : e.Decoration.Rows)
+          glyphs |= QRect(0, top, static_cast<int>(std::ceil(word.Advance)) + 1, bottom - top);
     } else {
       if (!word.DirectInkKnown) {
         DecodeInto(FText, run.Text);
@@ -1510,6 +1533,21 @@ void TQtDevice::InvertFocusRect(const TRect &r) {
   FPainter->setPen(pen);
   FPainter->drawPoints(dots);
   FPainter->restore();
+}
+
+bool TQtDevice::MayShow(const TRect &r) {
+  if (!FPainter || !FPainter->isActive() || !FPainter->device())
+    return true;
+  const QTransform &t = FPainter->worldTransform();
+  if (t.type() > QTransform::TxTranslate)
+    return true; // rotated or scaled: not worth the arithmetic, say yes
+  const QRect target = t.mapRect(ToQRect(r));
+  QRect area(0, 0, FPainter->device()->width(), FPainter->device()->height());
+  if (FVisible)
+    area &= *FVisible;
+  if (FPainter->hasClipping())
+    area &= t.mapRect(FPainter->clipBoundingRect()).toAlignedRect();
+  return area.intersects(target);
 }
 
 void TQtDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view) {

@@ -139,6 +139,7 @@ public:
   // glyphs really reach: TextInk) are left out: a paint event's rectangle,
   // outside which the window system's clip drops them anyway.
   void SetVisibleArea(const QRect &area) { FVisible = area; }
+  bool MayShow(const TRect &r) override;
 
   // System colours from palette's roles instead of the standard scheme.
   void FollowPalette(const QPalette &palette);

@@ -166,14 +166,14 @@ bool ShapeOf(TCursor cursor, Qt::CursorShape &shape) {
 // Whether the control's hints are to be shown.
 bool HintsOn(const TControl &control) { return control.ShowHint(); }
 
+} // namespace
+
 void EnsureQtServices() {
   if (Application().UsingBuiltInServices())
     Application().SetServices(&QtServices());
   if (!LinkOpener())
     InstallQtLinkOpener();
 }
-
-} // namespace
 
 void InstallQtServices() {
   Application().SetServices(&QtServices());

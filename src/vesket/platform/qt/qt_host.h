@@ -47,6 +47,8 @@ namespace vesket {
 class TQtDevice;
 
 void InstallQtServices();
+// Installs them where the program has installed none of its own (every host does).
+void EnsureQtServices();
 
 class TQtHost : public QWidget, public THost {
   Q_OBJECT

@@ -1,0 +1,261 @@
+#include "vesket/quick/vesket_text_accessible.h"
+
+#include "vesket/quick/vesket_text.h"
+#include "vesket/widgets/anchor_layout.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QMetaType>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QtQml/qqml.h>
+
+#include <vector>
+
+namespace vesket {
+
+namespace {
+
+QRect ToQRect(const TRect &r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+
+// A rectangle of the item on the screen.
+QRect ScreenRect(const QQuickItem &item, const QRectF &r) {
+  const QRectF scene = item.mapRectToScene(r);
+  if (!item.window())
+    return scene.toAlignedRect();
+  return QRect(item.window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+}
+
+// The object QML's Accessible attaches to an item, if the item has one; made
+// when create is true. Through its meta-object only: the type is Qt Quick's own.
+QObject *AccessibleAttached(QQuickItem *item, bool create) {
+  static const QMetaObject *type = [] {
+    const QMetaType t = QMetaType::fromName("QQuickAccessibleAttached*");
+    return t.isValid() ? t.metaObject() : nullptr;
+  }();
+  if (!type || !item)
+    return nullptr;
+  return qmlAttachedPropertiesObject(item, qmlAttachedPropertiesFunction(item, type), create);
+}
+
+// One link of an item, by its position among the item's links. It stays
+// valid while the item lives and has that many links.
+class TLinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+  TLinkAccessible(VesketText *item, int position) : FItem(item), FPosition(position) {}
+
+  bool isValid() const override { return FItem && FPosition < FItem->linkCount(); }
+  QObject *object() const override { return nullptr; }
+  QWindow *window() const override { return FItem ? FItem->window() : nullptr; }
+  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FItem.data()); }
+  QAccessibleInterface *child(int) const override { return nullptr; }
+  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid())
+      return {};
+    if (t == QAccessible::Name)
+      return QString::fromStdString(Place().Text);
+    if (t == QAccessible::Description)
+      return QString::fromStdString(Place().Href);
+    return {};
+  }
+  void setText(QAccessible::Text, const QString &) override {}
+  QRect rect() const override {
+    if (!isValid() || Place().Segments.empty())
+      return {};
+    return ScreenRect(*FItem, QRectF(ToQRect(Place().Bounds())));
+  }
+  QAccessible::Role role() const override { return QAccessible::Link; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.linked = true;
+    s.focusable = FItem->activeFocusOnTab();
+    s.focused = FItem->hasActiveFocus() && FItem->focusedLink() == FPosition;
+    s.invisible = !FItem->isVisible();
+    s.disabled = !FItem->isEnabled();
+    return s;
+  }
+  void *interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+  void doAction(const QString &name) override {
+    if (!isValid() || !FItem->isEnabled())
+      return;
+    if (name == pressAction()) {
+      FItem->activateLink(FPosition);
+    } else if (name == setFocusAction()) {
+      FItem->forceActiveFocus(Qt::OtherFocusReason);
+      FItem->setFocusedLink(FPosition);
+    }
+  }
+  QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+  bool IsChildOf(const VesketText *item) const { return FItem == item; }
+  int Position() const { return FPosition; }
+
+private:
+  const TAnchorPlace &Place() const { return FItem->link(FPosition); }
+
+  QPointer<VesketText> FItem;
+  int FPosition;
+};
+
+class TTextAccessible : public QAccessibleObject, public QAccessibleTextInterface {
+public:
+  explicit TTextAccessible(VesketText *item) : QAccessibleObject(item) {}
+  ~TTextAccessible() override {
+    for (QAccessible::Id id : FChildren)
+      QAccessible::deleteAccessibleInterface(id);
+  }
+
+  VesketText *Item() const { return static_cast<VesketText *>(object()); }
+
+  void *interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface *>(this);
+    return QAccessibleObject::interface_cast(type);
+  }
+
+  QWindow *window() const override { return Item()->window(); }
+  QRect rect() const override { return ScreenRect(*Item(), Item()->boundingRect()); }
+  QAccessibleInterface *parent() const override {
+    // The nearest item above that is in the tree, else the window, as Qt
+    // Quick's own items find theirs.
+    QQuickItem *above = Item()->parentItem();
+    QQuickWindow *w = Item()->window();
+    while (above && (!w || above != w->contentItem()) && !AccessibleAttached(above, false))
+      above = above->parentItem();
+    if (above && (!w || above != w->contentItem()))
+      return QAccessible::queryAccessibleInterface(above);
+    return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+  }
+  QAccessible::Role role() const override { return QAccessible::StaticText; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.readOnly = true;
+    s.invisible = !Item()->isVisible();
+    s.disabled = !Item()->isEnabled();
+    s.focusable = Item()->activeFocusOnTab();
+    s.focused = Item()->hasActiveFocus();
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      // Accessible.name, where QML set one.
+      if (QObject *attached = AccessibleAttached(Item(), false)) {
+        const QString name = attached->property("name").toString();
+        if (!name.isEmpty())
+          return name;
+      }
+      return Item()->plainText();
+    }
+    if (t == QAccessible::Description)
+      if (QObject *attached = AccessibleAttached(Item(), false))
+        return attached->property("description").toString();
+    return {};
+  }
+
+  int childCount() const override { return Item()->linkCount(); }
+  QAccessibleInterface *child(int index) const override {
+    if (index < 0 || index >= childCount())
+      return nullptr;
+    while (static_cast<int>(FChildren.size()) <= index) {
+      auto *link = new TLinkAccessible(Item(), static_cast<int>(FChildren.size()));
+      FChildren.push_back(QAccessible::registerAccessibleInterface(link)); // owned by QAccessible
+    }
+    return QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    const auto *link = dynamic_cast<const TLinkAccessible *>(child);
+    if (!link || !link->IsChildOf(Item()))
+      return -1;
+    const int position = link->Position();
+    return position < static_cast<int>(FChildren.size()) &&
+                   QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(position)]) == child &&
+                   position < childCount()
+               ? position
+               : -1;
+  }
+  QAccessibleInterface *childAt(int x, int y) const override {
+    for (int i = 0; i < childCount(); ++i) {
+      QAccessibleInterface *link = child(i);
+      if (link && link->rect().contains(x, y))
+        return link;
+    }
+    return nullptr;
+  }
+  QAccessibleInterface *focusChild() const override {
+    return Item()->hasActiveFocus() ? child(Item()->focusedLink()) : nullptr;
+  }
+
+  // The text: read only, no selection, no caret of its own.
+  QString text(int startOffset, int endOffset) const override {
+    return Item()->plainText().mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(Item()->plainText().size()); }
+  void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint &) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int *startOffset, int *endOffset) const override {
+    *startOffset = *endOffset = offset;
+    return {};
+  }
+
+private:
+  mutable std::vector<QAccessible::Id> FChildren;
+};
+
+QAccessibleInterface *VesketTextFactory(const QString &, QObject *object) {
+  if (auto *item = qobject_cast<VesketText *>(object))
+    return new TTextAccessible(item);
+  return nullptr;
+}
+
+} // namespace
+
+void InstallVesketTextAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(VesketTextFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+void MakeAccessible(VesketText &item) { AccessibleAttached(&item, true); }
+
+void VesketTextChanged(VesketText &item, const QString &oldText) {
+  if (!QAccessible::isActive() || item.plainText() == oldText)
+    return;
+  QAccessibleEvent nameChanged(&item, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&nameChanged);
+  QAccessibleTextUpdateEvent textUpdated(&item, 0, oldText, item.plainText());
+  QAccessible::updateAccessibility(&textUpdated);
+  QAccessibleEvent reorder(&item, QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&reorder);
+}
+
+void VesketTextFocusedLink(VesketText &item) {
+  if (!QAccessible::isActive() || !item.hasActiveFocus() || item.focusedLink() < 0)
+    return;
+  QAccessibleEvent event(&item, QAccessible::Focus);
+  event.setChild(item.focusedLink());
+  QAccessible::updateAccessibility(&event);
+}
+
+} // namespace vesket

@@ -1,0 +1,706 @@
+#include "vesket/widgets/vesket_painter.h"
+
+#include "vesket/engine/engine.h"
+#include "vesket/engine/kept_paint.h"
+#include "vesket/engine/layout.h"
+#include "vesket/platform/canvas.h"
+#include "vesket/platform/qt/qt_device.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <vector>
+
+namespace vesket {
+
+namespace {
+
+// Lines wrap nowhere narrower than this when no width is set; the layout
+// rectangle is this tall, so that no line is cut.
+constexpr int Unlimited = 1 << 20;
+
+TColor ColorOf(const QColor &c) {
+  return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
+}
+
+// Every text a painter is given gets a number of its own, so that the kept
+// layouts tell a new text from theirs without comparing the two.
+std::uint64_t NextRevision() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
+// The canvas painters measure on: a Qt device on a one-pixel image, one per
+// thread (the Qt device's caches are per thread too).
+struct TMeasuring {
+  QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
+  TQtDevice Device{Image};
+  TCanvas Canvas{Device};
+};
+
+TCanvas &MeasuringCanvas() {
+  thread_local TMeasuring measuring;
+  return measuring.Canvas;
+}
+
+// The engine's font for a QFont: its family, pixel size and style bits. The
+// last few are kept (a view's items share one QFont, compared by its shared
+// data first): finding a pixel size by QFontInfo costs a font match.
+TFont EngineFontOf(const QFont &f) {
+  struct TKnown {
+    QFont Font;
+    TFont Engine;
+  };
+  thread_local std::vector<TKnown> known;
+  for (const TKnown &k : known)
+    if (k.Font == f && k.Font.resolveMask() == f.resolveMask())
+      return k.Engine;
+  TFont font;
+  font.SetName(f.family().toStdString());
+  const int pixels = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+  font.SetHeight(-std::max(1, pixels));
+  TFontStyles style = 0;
+  if (f.bold())
+    style |= fsBold;
+  if (f.italic())
+    style |= fsItalic;
+  if (f.underline())
+    style |= fsUnderline;
+  if (f.strikeOut())
+    style |= fsStrikeOut;
+  font.SetStyle(style);
+  if (known.size() >= 8)
+    known.erase(known.begin());
+  known.push_back({f, font});
+  return font;
+}
+
+// The palette a device resolves system colours from for a painter's palette
+// and text colour: the Active group (qt_device.h) takes the colours of the
+// group the palette is in, and Text the text colour. The last few are kept,
+// shared by the painters of one view (a palette is compared by its shared
+// data).
+QPalette DevicePaletteOf(const QPalette &palette, const QColor &text) {
+  struct TKnown {
+    QPalette Source;
+    QPalette::ColorGroup Group;
+    QColor Text;
+    QPalette Device;
+  };
+  thread_local std::vector<TKnown> known;
+  const QPalette::ColorGroup group = palette.currentColorGroup();
+  for (const TKnown &k : known)
+    if (k.Source.isCopyOf(palette) && k.Group == group && k.Text == text)
+      return k.Device;
+  QPalette colours = palette;
+  if (group != QPalette::Active)
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+      colours.setColor(QPalette::Active, static_cast<QPalette::ColorRole>(role),
+                       palette.color(group, static_cast<QPalette::ColorRole>(role)));
+  colours.setColor(QPalette::Active, QPalette::Text, text);
+  colours.setCurrentColorGroup(QPalette::Active);
+  if (known.size() >= 8)
+    known.erase(known.begin());
+  known.push_back({palette, group, text, colours});
+  return colours;
+}
+
+// Heap bytes of one kept layout's line, besides its state: the line record and
+// the state's own heap (font names, the open anchor's href), estimated.
+constexpr std::size_t LineHeapEstimate = 64 + 96;
+
+// What one drawing pass of the text handed its device, laid out at (0, 0):
+// replayed at any point, it draws what the pass would have drawn there,
+// without laying the text out again.
+struct TDisplayList {
+  struct TOp {
+    enum TKind : std::uint8_t { Text, Fill, Rectangle, Line, Focus, Clip } Kind = Text;
+    bool HasA = false, HasB = false; // Text: background; Rectangle: pen, brush; Clip: a rectangle
+    int Font = 0, Escapement = 0, Width = 0;
+    TRect R{};
+    TPoint From{}, To{};
+    TColor Color = clNone, A = clNone, B = clNone;
+    std::uint32_t TextAt = 0, TextLength = 0;
+  };
+  std::vector<TFont> Fonts;
+  std::vector<TOp> Ops;
+  std::string Chars;    // the texts of the runs, one after another
+  TColor Link = clNone; // the link colour it was recorded with
+  bool Valid = false;   // recorded (a list emptied for a new text keeps its room)
+
+  void Clear() {
+    Fonts.clear();
+    Ops.clear();
+    Chars.clear();
+    Valid = false;
+  }
+
+  std::size_t Bytes() const {
+    return Fonts.capacity() * (sizeof(TFont) + 32) + Ops.capacity() * sizeof(TOp) + Chars.capacity();
+  }
+
+  void Replay(TDevice &device, int dx, int dy) const {
+    const auto move = [dx, dy](TRect r) { return Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy); };
+    for (const TOp &op : Ops) {
+      switch (op.Kind) {
+      case TOp::Text: {
+        TTextRun run;
+        run.Font = &Fonts[static_cast<std::size_t>(op.Font)];
+        run.Escapement = op.Escapement;
+        run.Cell = move(op.R);
+        run.Text = std::string_view(Chars).substr(op.TextAt, op.TextLength);
+        if (op.HasA)
+          run.Background = op.A;
+        device.DrawText(run);
+        break;
+      }
+      case TOp::Fill:
+        device.FillRect(move(op.R), op.Color);
+        break;
+      case TOp::Rectangle:
+        device.Rectangle(move(op.R), op.HasA ? std::optional<TColor>(op.A) : std::nullopt, op.Width,
+                         op.HasB ? std::optional<TColor>(op.B) : std::nullopt);
+        break;
+      case TOp::Line:
+        device.Line({op.From.X + dx, op.From.Y + dy}, {op.To.X + dx, op.To.Y + dy}, op.Color, op.Width);
+        break;
+      case TOp::Focus:
+        device.InvertFocusRect(move(op.R));
+        break;
+      case TOp::Clip:
+        device.SetClip(op.HasA ? std::optional<TRect>(move(op.R)) : std::nullopt);
+        break;
+      }
+    }
+  }
+};
+
+// The device of a recording pass: measures through another device and keeps
+// what it is asked to draw. Pictures are not kept: a text that draws one is
+// painted by the engine every time (Failed).
+class TRecorder final : public TDevice {
+public:
+  TRecorder(TDevice &measure, TDisplayList &list) : FMeasure(measure), FList(list) {}
+  bool Failed = false;
+
+  TFontMetrics Metrics(const TFont &font) override { return FMeasure.Metrics(font); }
+  int TextWidth(const TFont &font, std::string_view text) override { return FMeasure.TextWidth(font, text); }
+  TRgb ResolveColor(TColor color) override { return FMeasure.ResolveColor(color); }
+  std::optional<TRect> TextInk(const TTextRun &run) override { return FMeasure.TextInk(run); }
+
+  void DrawText(const TTextRun &run) override {
+    TDisplayList::TOp &op = Add(TDisplayList::TOp::Text);
+    op.Font = FontIndex(*run.Font);
+    op.Escapement = run.Escapement;
+    op.R = run.Cell;
+    op.TextAt = static_cast<std::uint32_t>(FList.Chars.size());
+    op.TextLength = static_cast<std::uint32_t>(run.Text.size());
+    FList.Chars.append(run.Text);
+    op.HasA = run.Background.has_value();
+    op.A = run.Background.value_or(clNone);
+  }
+  void FillRect(const TRect &r, TColor color) override {
+    TDisplayList::TOp &op = Add(TDisplayList::TOp::Fill);
+    op.R = r;
+    op.Color = color;
+  }
+  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
+    TDisplayList::TOp &op = Add(TDisplayList::TOp::Rectangle);
+    op.R = r;
+    op.HasA = pen.has_value();
+    op.A = pen.value_or(clNone);
+    op.Width = penWidth;
+    op.HasB = brush.has_value();
+    op.B = brush.value_or(clNone);
+  }
+  void Line(TPoint from, TPoint to, TColor color, int width) override {
+    TDisplayList::TOp &op = Add(TDisplayList::TOp::Line);
+    op.From = from;
+    op.To = to;
+    op.Color = color;
+    op.Width = width;
+  }
+  void InvertFocusRect(const TRect &r) override { Add(TDisplayList::TOp::Focus).R = r; }
+  void DrawPixmap(const TRect &, const TPixmap &, std::string_view) override { Failed = true; }
+  void DrawTiled(const TRect &, const TPixmap &, TSize, TPoint, std::string_view) override { Failed = true; }
+  void SetClip(const std::optional<TRect> &r) override {
+    TDisplayList::TOp &op = Add(TDisplayList::TOp::Clip);
+    op.HasA = r.has_value();
+    op.R = r.value_or(TRect{});
+  }
+
+private:
+  TDisplayList::TOp &Add(TDisplayList::TOp::TKind kind) {
+    TDisplayList::TOp &op = FList.Ops.emplace_back();
+    op.Kind = kind;
+    return op;
+  }
+  int FontIndex(const TFont &font) {
+    std::vector<TFont> &fonts = FList.Fonts;
+    if (FLast >= 0 && fonts[static_cast<std::size_t>(FLast)].Revision() == font.Revision())
+      return FLast;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+      if (fonts[i].Revision() == font.Revision() || fonts[i].SameAs(font))
+        return FLast = static_cast<int>(i);
+    fonts.push_back(font);
+    return FLast = static_cast<int>(fonts.size() - 1);
+  }
+
+  TDevice &FMeasure;
+  TDisplayList &FList;
+  int FLast = -1;
+};
+
+} // namespace
+
+struct VesketPainter::Private {
+  std::string Markup;
+  std::uint64_t Revision = NextRevision();
+  QFont Font;
+  TFont EngineFont;
+  QPalette Palette;
+  QColor TextColor, LinkColor; // invalid: the palette's
+  bool HoverLook = true;
+  int Width = -1;
+
+  // What the text laid out in Width gave: extents, anchors, plain text.
+  mutable bool Measured = false;
+  mutable int ExtentX = 0, ExtentY = 0, LinkCount = 0;
+  mutable std::string PlainText;
+  // The kept layouts, made when first needed.
+  mutable std::unique_ptr<TKeptPaint> Paint;
+  mutable std::unique_ptr<TKeptLayout> Probe;
+  // What the plain look (no hovered or focused anchor) draws, recorded once;
+  // DisplayFailed when the text draws what a recording cannot keep.
+  mutable std::unique_ptr<TDisplayList> Display;
+  mutable bool DisplayFailed = false;
+
+  // The palette the device resolves system colours from, for the plain and
+  // the selected look, made when first needed.
+  mutable QPalette DeviceColours[2];
+  mutable bool DeviceColoursValid[2] = {false, false};
+
+  Private() : EngineFont(EngineFontOf(Font)) {}
+  Private(const Private &o)
+      : Markup(o.Markup), Revision(o.Revision), Font(o.Font), EngineFont(o.EngineFont), Palette(o.Palette),
+        TextColor(o.TextColor), LinkColor(o.LinkColor), HoverLook(o.HoverLook), Width(o.Width), Measured(o.Measured),
+        ExtentX(o.ExtentX), ExtentY(o.ExtentY), LinkCount(o.LinkCount), PlainText(o.PlainText) {}
+
+  void SetFont(const QFont &f) {
+    Font = f;
+    EngineFont.Assign(EngineFontOf(f));
+  }
+
+  void ColoursChanged() { DeviceColoursValid[0] = DeviceColoursValid[1] = false; }
+
+  // System colours resolve from the Active group (qt_device.h): it takes the
+  // colours of the group the palette is in.
+  const QPalette &DevicePalette(bool selected) const {
+    const int k = selected ? 1 : 0;
+    if (!DeviceColoursValid[k]) {
+      DeviceColours[k] = DevicePaletteOf(Palette, Text(selected));
+      DeviceColoursValid[k] = true;
+    }
+    return DeviceColours[k];
+  }
+
+  // A change of what the lines are laid out with.
+  void LayoutChanged() {
+    Measured = false;
+    PlainText.clear();
+    Paint.reset();
+    Probe.reset();
+    if (Display)
+      Display->Clear(); // its room serves the next recording
+    DisplayFailed = false;
+  }
+
+  int LayoutWidth() const { return Width > 0 ? Width : Unlimited; }
+  TRect Bounds(QPoint at) const { return Rect(at.x(), at.y(), at.x() + LayoutWidth(), at.y() + Unlimited); }
+
+  QColor Text(bool selected) const {
+    if (selected)
+      return Palette.color(QPalette::HighlightedText);
+    return TextColor.isValid() ? TextColor : Palette.color(QPalette::Text);
+  }
+  QColor Link(bool selected) const {
+    if (selected)
+      return Palette.color(QPalette::HighlightedText);
+    return LinkColor.isValid() ? LinkColor : Palette.color(QPalette::Link);
+  }
+
+  TRenderOptions Options(const PaintState &state) const {
+    TRenderOptions o;
+    o.HoverOnly = HoverLook;
+    const int hovered = state.hoveredAnchor >= 0 ? state.hoveredAnchor : state.focusedAnchor;
+    o.HoverIndex = hovered >= 0 ? hovered + 1 : -1;
+    o.FocusedIndex = state.focusedAnchor;
+    o.BlinkVisible = true;
+    o.URLColor = ColorOf(Link(state.selected));
+    return o;
+  }
+
+  void Note(TRenderResult &&r) const {
+    ExtentX = r.ExtentX;
+    ExtentY = r.ExtentY;
+    LinkCount = r.LinkCount;
+    PlainText = std::move(r.PlainText);
+    Measured = true;
+  }
+
+  // The display list of the plain look, selected or not, recorded when
+  // missing; false when the text cannot be drawn from one.
+  bool EnsureDisplay(bool selected) const {
+    const TColor link = ColorOf(Link(selected));
+    if (Display && Display->Valid && Display->Link == link)
+      return true;
+    if (DisplayFailed)
+      return false;
+    if (!Display)
+      Display = std::make_unique<TDisplayList>();
+    TDisplayList &list = *Display;
+    list.Clear();
+    list.Link = link;
+    list.Ops.reserve(Markup.size() / 16 + 4);
+    list.Chars.reserve(Markup.size() / 2);
+    TCanvas &measuring = MeasuringCanvas();
+    TRecorder recorder(measuring.Device(), list);
+    TCanvas canvas(recorder);
+    canvas.Font().Assign(EngineFont);
+    canvas.Brush().SetStyle(bsClear);
+    PaintState state;
+    state.selected = selected;
+    Note(Render(canvas, Markup, Bounds({0, 0}), Options(state)));
+    if (recorder.Failed) {
+      DisplayFailed = true;
+      list.Clear();
+      return false;
+    }
+    list.Valid = true;
+    return true;
+  }
+
+  void PaintAt(QPainter &painter, QPoint at, const QRect &clip, const PaintState &state) const {
+    TQtDevice device(painter);
+    // Text without a colour of its own is clWindowText, which resolves to the
+    // palette's Text role.
+    device.FollowPalette(DevicePalette(state.selected));
+    if (clip.isValid())
+      device.SetVisibleArea(clip);
+    if (state.hoveredAnchor < 0 && state.focusedAnchor < 0 && EnsureDisplay(state.selected)) {
+      Display->Replay(device, at.x(), at.y());
+      return;
+    }
+    // Other looks are drawn by the engine, from the layout the last such
+    // paint kept.
+    TCanvas canvas(device);
+    canvas.Font().Assign(EngineFont);
+    canvas.Brush().SetStyle(bsClear);
+    if (!Paint)
+      Paint = std::make_unique<TKeptPaint>();
+    constexpr int far = 1 << 29;
+    const TRect area = clip.isValid() ? Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1)
+                                      : Rect(-far, -far, far, far);
+    TRenderResult r;
+    Paint->Paint(canvas, Markup, Bounds(at), Options(state), area, r, Revision);
+    if (!Measured)
+      Note(std::move(r));
+  }
+
+  void Measure() const {
+    if (Measured)
+      return;
+    TCanvas &canvas = MeasuringCanvas();
+    canvas.Font().Assign(EngineFont);
+    TRenderOptions o = Options({});
+    o.SizeOnly = true;
+    Note(Render(canvas, Markup, Rect(0, 0, LayoutWidth(), 0), o));
+  }
+};
+
+VesketPainter::VesketPainter() : d(std::make_unique<Private>()) {}
+VesketPainter::VesketPainter(const QString &markup) : VesketPainter() { setMarkup(markup); }
+VesketPainter::VesketPainter(const VesketPainter &other) : d(std::make_unique<Private>(*other.d)) {}
+VesketPainter &VesketPainter::operator=(const VesketPainter &other) {
+  if (this != &other)
+    d = std::make_unique<Private>(*other.d);
+  return *this;
+}
+VesketPainter::VesketPainter(VesketPainter &&other) noexcept : d(std::move(other.d)) {}
+VesketPainter &VesketPainter::operator=(VesketPainter &&other) noexcept {
+  std::swap(d, other.d);
+  return *this;
+}
+VesketPainter::~VesketPainter() = default;
+
+// A moved-from painter is given a fresh state when used again.
+VesketPainter::Private &VesketPainter::impl() const {
+  if (!d)
+    d = std::make_unique<Private>();
+  return *d;
+}
+
+QString VesketPainter::markup() const {
+  impl();
+  return QString::fromStdString(d->Markup);
+}
+
+const std::string &VesketPainter::markupUtf8() const {
+  impl();
+  return d->Markup;
+}
+
+void VesketPainter::setMarkup(const QString &markup) {
+  impl();
+  // UTF-8 into a buffer of the thread's, so that a painter given one text
+  // after another (a cache's entries are) keeps its own buffer.
+  thread_local std::string utf8;
+  utf8.clear();
+  const char16_t *p = reinterpret_cast<const char16_t *>(markup.utf16()), *end = p + markup.size();
+  while (p < end) {
+    char32_t c = *p++;
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD; // a lone surrogate
+    if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    } else if (c < 0x10000) {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    }
+    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  if (utf8 == d->Markup)
+    return;
+  d->Markup.assign(utf8);
+  d->Revision = NextRevision();
+  d->LayoutChanged();
+}
+
+void VesketPainter::setMarkupUtf8(std::string markup) {
+  impl();
+  if (markup == d->Markup)
+    return;
+  d->Markup = std::move(markup);
+  d->Revision = NextRevision();
+  d->LayoutChanged();
+}
+
+QFont VesketPainter::font() const {
+  impl();
+  return d->Font;
+}
+
+void VesketPainter::setFont(const QFont &font) {
+  impl();
+  if (font == d->Font && font.resolveMask() == d->Font.resolveMask())
+    return;
+  const TFont before = d->EngineFont;
+  d->SetFont(font);
+  if (!before.SameAs(d->EngineFont))
+    d->LayoutChanged();
+}
+
+QPalette VesketPainter::palette() const {
+  impl();
+  return d->Palette;
+}
+
+void VesketPainter::setPalette(const QPalette &palette) {
+  impl();
+  if (palette.isCopyOf(d->Palette) && palette.currentColorGroup() == d->Palette.currentColorGroup())
+    return;
+  d->Palette = palette;
+  d->ColoursChanged();
+}
+
+QColor VesketPainter::textColor() const {
+  impl();
+  return d->Text(false);
+}
+
+void VesketPainter::setTextColor(const QColor &color) {
+  impl();
+  d->TextColor = color;
+  d->ColoursChanged();
+}
+
+QColor VesketPainter::linkColor() const {
+  impl();
+  return d->Link(false);
+}
+
+void VesketPainter::setLinkColor(const QColor &color) {
+  impl();
+  d->LinkColor = color;
+}
+
+bool VesketPainter::hoverLook() const {
+  impl();
+  return d->HoverLook;
+}
+
+void VesketPainter::setHoverLook(bool on) {
+  impl();
+  d->HoverLook = on;
+}
+
+int VesketPainter::width() const {
+  impl();
+  return d->Width;
+}
+
+void VesketPainter::setWidth(int width) {
+  impl();
+  width = width > 0 ? width : -1;
+  if (width == d->Width)
+    return;
+  d->Width = width;
+  d->LayoutChanged();
+}
+
+QSize VesketPainter::size() const {
+  impl();
+  d->Measure();
+  return {d->ExtentX + 2, d->ExtentY};
+}
+
+int VesketPainter::heightForWidth(int width) const {
+  impl();
+  if ((width > 0 ? width : -1) == d->Width)
+    return size().height();
+  TCanvas &canvas = MeasuringCanvas();
+  canvas.Font().Assign(d->EngineFont);
+  TRenderOptions o = d->Options({});
+  o.SizeOnly = true;
+  return Render(canvas, d->Markup, Rect(0, 0, width > 0 ? width : Unlimited, 0), o).ExtentY;
+}
+
+void VesketPainter::paint(QPainter *painter, const QPoint &at, const QRect &clip, const PaintState &state) const {
+  impl();
+  if (!painter || !painter->isActive())
+    return;
+  if (!clip.isValid()) {
+    d->PaintAt(*painter, at, clip, state);
+    return;
+  }
+  painter->save();
+  painter->setClipRect(clip, Qt::IntersectClip);
+  d->PaintAt(*painter, at, clip, state);
+  painter->restore();
+}
+
+void VesketPainter::paint(QPainter *painter, const QRect &rect, Qt::Alignment alignment,
+                          const PaintState &state) const {
+  impl();
+  if (!painter || !painter->isActive() || rect.isEmpty())
+    return;
+  // The plain look's recording measures the text on the way.
+  if (state.hoveredAnchor < 0 && state.focusedAnchor < 0)
+    d->EnsureDisplay(state.selected);
+  const QSize extent = size();
+  const QPoint at = placeIn(rect, alignment);
+  // Clipped only where the text reaches past the rectangle.
+  if (at.x() + extent.width() <= rect.right() + 1 && at.y() + extent.height() <= rect.bottom() + 1)
+    d->PaintAt(*painter, at, QRect(), state);
+  else
+    paint(painter, at, rect, state);
+}
+
+QPoint VesketPainter::placeIn(const QRect &rect, Qt::Alignment alignment) const {
+  const QSize extent = size();
+  QPoint at = rect.topLeft();
+  if (alignment & Qt::AlignHCenter)
+    at.rx() += (rect.width() - extent.width()) / 2;
+  else if (alignment & Qt::AlignRight)
+    at.rx() += rect.width() - extent.width();
+  if (alignment & Qt::AlignVCenter)
+    at.ry() += (rect.height() - extent.height()) / 2;
+  else if (alignment & Qt::AlignBottom)
+    at.ry() += rect.height() - extent.height();
+  return {std::max(at.x(), rect.left()), std::max(at.y(), rect.top())};
+}
+
+VesketPainter::Anchor VesketPainter::anchorAt(const QPoint &pos) const {
+  impl();
+  Anchor anchor;
+  if (pos.x() < 0 || pos.y() < 0)
+    return anchor;
+  TCanvas &canvas = MeasuringCanvas();
+  canvas.Font().Assign(d->EngineFont);
+  canvas.Brush().SetStyle(bsClear);
+  TRenderOptions o = d->Options({});
+  o.ProbeOnly = true;
+  o.HitX = pos.x();
+  o.HitY = pos.y();
+  o.URLColor = clWhite; // a probe reads no colour
+  if (!d->Probe)
+    d->Probe = std::make_unique<TKeptLayout>();
+  TRenderResult r;
+  d->Probe->Probe(canvas, d->Markup, d->Bounds({0, 0}), o, r, d->Revision);
+  if (!d->Measured)
+    d->Note(std::move(r));
+  if (!r.Result || r.HitHref.empty())
+    return anchor;
+  anchor.index = r.HitIndex >= 1 ? r.HitIndex - 1 : -1;
+  anchor.href = QString::fromStdString(r.HitHref);
+  anchor.rect = QRect(QPoint(r.HitRect.Left, r.HitRect.Top), QPoint(r.HitRect.Right - 1, r.HitRect.Bottom - 1));
+  return anchor;
+}
+
+int VesketPainter::anchorCount() const {
+  impl();
+  d->Measure();
+  return d->LinkCount;
+}
+
+QString VesketPainter::plainText() const {
+  impl();
+  d->Measure();
+  return QString::fromStdString(d->PlainText);
+}
+
+std::size_t VesketPainter::memoryUsage() const {
+  impl();
+  // Each heap block costs the allocator's header besides its bytes.
+  constexpr std::size_t block = 16;
+  std::size_t bytes =
+      sizeof(VesketPainter) + sizeof(Private) + d->Markup.capacity() + d->PlainText.capacity() + 3 * block;
+  const std::size_t text = d->Markup.size();
+  if (d->Paint) {
+    bytes += sizeof(TKeptPaint);
+    if (d->Paint->Kept())
+      bytes += 2 * text + d->Paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size();
+  }
+  if (d->Display)
+    bytes += sizeof(TDisplayList) + d->Display->Bytes() + 4 * block;
+  if (d->Probe) {
+    bytes += sizeof(TKeptLayout);
+    if (d->Probe->Kept())
+      bytes += 2 * text + d->Probe->LineCount() * LineHeapEstimate + d->Probe->StartCount() * sizeof(TLineState) +
+               d->PlainText.size();
+  }
+  return bytes;
+}
+
+void VesketPainter::releaseLayouts() const {
+  impl();
+  d->Paint.reset();
+  d->Probe.reset();
+  d->Display.reset();
+}
+
+} // namespace vesket
