@@ -88,8 +88,9 @@ class VesketText : public QQuickPaintedItem {
   Q_PROPERTY(int linkCount READ linkCount NOTIFY textChanged)
 
 public:
-  // The values of QML's Text.WrapMode that the label knows.
-  enum WrapMode { NoWrap = 0, WordWrap = 1 };
+  // The values of QML's Text.WrapMode. The label breaks lines between words
+  // only: WrapAnywhere and Wrap read as WordWrap.
+  enum WrapMode { NoWrap = 0, WordWrap = 1, WrapAnywhere = 3, Wrap = 4 };
   Q_ENUM(WrapMode)
 
   explicit VesketText(QQuickItem *parent = nullptr);

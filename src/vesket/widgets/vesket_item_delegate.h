@@ -195,9 +195,26 @@ private:
 
   // Where each watched view painted its items' text last, relative to the
   // item's rectangle, by item.
+  // A guarded pointer that reads as T only while the object still is one:
+  // events reach the delegate's filter while a view or its viewport is being
+  // destroyed, when its type is already QWidget's or QObject's.
+  template <typename T> class TGuarded {
+  public:
+    TGuarded &operator=(T *object) {
+      FObject = object;
+      return *this;
+    }
+    T *get() const { return qobject_cast<T *>(FObject.data()); }
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+
+  private:
+    QPointer<QObject> FObject;
+  };
+
   struct TView {
-    QPointer<QAbstractItemView> View;
-    QPointer<QWidget> Viewport;
+    TGuarded<QAbstractItemView> View;
+    TGuarded<QWidget> Viewport;
     QPointer<QAbstractItemModel> Model;
     int Font = -1;     // the font of the view's items when last painted
     bool Hand = false; // the hand is shown
@@ -217,7 +234,7 @@ private:
   TView *ViewOf(const QObject *object) const;
 
   struct THover {
-    QPointer<QAbstractItemView> View;
+    TGuarded<QAbstractItemView> View;
     QPersistentModelIndex Index;
     int Anchor = -1;
     QString Href;
