@@ -6,6 +6,7 @@
 #include "vesket/platform/host.h"
 #include "vesket/platform/links.h"
 #include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/qt/qt_fonts.h"
 #include "vesket/platform/qt/qt_host.h"
 #include "vesket/platform/qt/qt_pictures.h"
 #include "vesket/platform/wincontrol.h"
@@ -252,19 +253,7 @@ void VesketText::resetFont() {
 }
 
 void VesketText::ApplyFont() {
-  TFont label;
-  label.SetName(FFont.family().toStdString());
-  label.SetHeight(-std::max(1, QFontInfo(FFont).pixelSize()));
-  TFontStyles style = 0;
-  if (FFont.bold())
-    style |= fsBold;
-  if (FFont.italic())
-    style |= fsItalic;
-  if (FFont.underline())
-    style |= fsUnderline;
-  if (FFont.strikeOut())
-    style |= fsStrikeOut;
-  label.SetStyle(style);
+  const TFont label = EngineFont(FFont, QFontInfo(FFont).pixelSize());
   // The window passes it on to the label while its ParentFont is true.
   FWindow->SetFont(label);
   FLinks.reset();

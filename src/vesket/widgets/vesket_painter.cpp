@@ -5,6 +5,7 @@
 #include "vesket/engine/layout.h"
 #include "vesket/platform/canvas.h"
 #include "vesket/platform/qt/qt_device.h"
+#include "vesket/platform/qt/qt_fonts.h"
 
 #include <QFontInfo>
 #include <QImage>
@@ -59,20 +60,7 @@ TFont EngineFontOf(const QFont &f) {
   for (const TKnown &k : known)
     if (k.Font == f && k.Font.resolveMask() == f.resolveMask())
       return k.Engine;
-  TFont font;
-  font.SetName(f.family().toStdString());
-  const int pixels = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-  font.SetHeight(-std::max(1, pixels));
-  TFontStyles style = 0;
-  if (f.bold())
-    style |= fsBold;
-  if (f.italic())
-    style |= fsItalic;
-  if (f.underline())
-    style |= fsUnderline;
-  if (f.strikeOut())
-    style |= fsStrikeOut;
-  font.SetStyle(style);
+  const TFont font = EngineFont(f, f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize());
   if (known.size() >= 8)
     known.erase(known.begin());
   known.push_back({f, font});

@@ -1,6 +1,7 @@
 #include "vesket/widgets/vesket_widget.h"
 
 #include "vesket/platform/links.h"
+#include "vesket/platform/qt/qt_fonts.h"
 #include "vesket/platform/qt/qt_pictures.h"
 
 #include <QEvent>
@@ -447,19 +448,7 @@ void VesketWidget::WidgetGeometryChanged() {
 
 void VesketWidget::ApplyFont() {
   const QFont f = font();
-  TFont label;
-  label.SetName(f.family().toStdString());
-  label.SetHeight(-std::max(1, QFontInfo(f).pixelSize()));
-  TFontStyles style = 0;
-  if (f.bold())
-    style |= fsBold;
-  if (f.italic())
-    style |= fsItalic;
-  if (f.underline())
-    style |= fsUnderline;
-  if (f.strikeOut())
-    style |= fsStrikeOut;
-  label.SetStyle(style);
+  const TFont label = EngineFont(f, QFontInfo(f).pixelSize());
   // The window passes it on to the label while its ParentFont is true.
   FWindow->SetFont(label);
 }

@@ -1,9 +1,11 @@
 #include "vesket/platform/qt/qt_fonts.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -72,6 +74,23 @@ void QuietFontWarnings(bool wanted) {
   QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.fonts.warning=false\n"
                                                   "qt.text.font.*.warning=false"));
   PreviousHandler = qInstallMessageHandler(WithoutFontWarnings);
+}
+
+TFont EngineFont(const QFont &f, int pixels) {
+  TFont font;
+  font.SetName(f.family().toStdString());
+  font.SetHeight(-std::max(1, pixels));
+  TFontStyles style = 0;
+  if (f.bold())
+    style |= fsBold;
+  if (f.italic())
+    style |= fsItalic;
+  if (f.underline())
+    style |= fsUnderline;
+  if (f.strikeOut())
+    style |= fsStrikeOut;
+  font.SetStyle(style);
+  return font;
 }
 
 } // namespace vesket

@@ -5,6 +5,9 @@
 // application's font database, so every QFont of these families finds them
 // whatever fontconfig knows. Needs a QGuiApplication.
 
+#include "vesket/platform/graphics.h"
+
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +24,10 @@ QStringList RegisterFontDirectory(const QString &directory);
 // Registers the fonts-wine faces once per process; later calls return the
 // families of the first call.
 QStringList RegisterStandardFonts();
+
+// The engine's font for a QFont: its family, pixels high (at least 1), and
+// its bold, italic, underline and strike-out.
+TFont EngineFont(const QFont &font, int pixels);
 
 // Whether the font database knows family (case-insensitive), so that a QFont
 // of it is not silently substituted.
