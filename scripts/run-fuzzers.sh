@@ -27,7 +27,8 @@ for target in render_fuzz attributes_fuzz control_fuzz picture_fuzz repaint_fuzz
   [ "$name" = render ] || [ "$name" = control ] && options+=(-dict="$root/fuzz/markup.dict")
   [ "$name" = picture ] && options=("${options[@]/-max_len=8192/-max_len=65536}")
   echo "== $target for ${seconds}s"
-  if ! QT_QPA_PLATFORM=offscreen "$program" "${options[@]}" "$corpus" > "$build/fuzz-$name.log" 2>&1; then
+  if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    "$program" "${options[@]}" "$corpus" > "$build/fuzz-$name.log" 2>&1; then
     echo "run-fuzzers: $target failed; its input is in $artifacts" >&2
     tail -n 40 "$build/fuzz-$name.log" >&2
     status=1
