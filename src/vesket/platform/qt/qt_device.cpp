@@ -638,26 +638,35 @@ void TTextCache::Clear() {
   FFaces.clear(); // keys stay unique: FNextFaceKey goes on
 }
 
+// The embedding, override and isolate characters and their terminators.
+bool IsExplicitDirection(QChar c) {
+  switch (c.direction()) {
+  case QChar::DirRLE:
+  case QChar::DirRLO:
+  case QChar::DirLRE:
+  case QChar::DirLRO:
+  case QChar::DirPDF:
+  case QChar::DirRLI:
+  case QChar::DirLRI:
+  case QChar::DirFSI:
+  case QChar::DirPDI:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // Text that QPainter::drawText lays out with more than a left-to-right run of
 // advances: right-to-left and explicit direction characters, and the
 // separator of QString's length variants.
 bool NeedsDirectDrawing(const QString &text) {
   for (const QChar c : text) {
-    if (c.unicode() == 0x9C)
+    if (c.unicode() == 0x9C || IsExplicitDirection(c))
       return true;
     switch (c.direction()) {
     case QChar::DirR:
     case QChar::DirAL:
     case QChar::DirAN:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirPDF:
-    case QChar::DirRLI:
-    case QChar::DirLRI:
-    case QChar::DirFSI:
-    case QChar::DirPDI:
       return true;
     default:
       break;
@@ -737,23 +746,8 @@ bool IsRightToLeftRun(const QString &text) {
   if (text.isEmpty() || !IsStrongRightToLeft(text.front()))
     return false;
   for (const QChar c : text) {
-    if (c.unicode() == 0x9C || c.isSurrogate())
+    if (c.unicode() == 0x9C || c.isSurrogate() || c.direction() == QChar::DirL || IsExplicitDirection(c))
       return false;
-    switch (c.direction()) {
-    case QChar::DirL:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirPDF:
-    case QChar::DirRLI:
-    case QChar::DirLRI:
-    case QChar::DirFSI:
-    case QChar::DirPDI:
-      return false;
-    default:
-      break;
-    }
   }
   return true;
 }
