@@ -1,0 +1,159 @@
+#include "vesket/platform/display.h"
+
+namespace vesket {
+
+namespace {
+
+TRect Moved(const TRect &r, int dx, int dy) { return Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy); }
+
+} // namespace
+
+void TDisplayList::Clear() {
+  Ops.clear();
+  FFonts.clear();
+  FChars.clear();
+  FByRevision.clear();
+  FByAttributes.clear();
+  FLastRevision = -1;
+}
+
+void TDisplayList::Truncate(std::size_t ops) {
+  if (ops >= Ops.size())
+    return;
+  // The texts of the operations dropped were appended after those kept.
+  std::size_t chars = FChars.size();
+  for (std::size_t i = ops; i < Ops.size(); ++i)
+    if (Ops[i].TextLength > 0 && Ops[i].TextAt < chars)
+      chars = Ops[i].TextAt;
+  Ops.resize(ops);
+  FChars.resize(chars);
+}
+
+std::size_t TDisplayList::Bytes() const {
+  return FFonts.capacity() * (sizeof(TFont) + 32) + Ops.capacity() * sizeof(TDisplayOp) + FChars.capacity() +
+         (FByRevision.size() + FByAttributes.size()) * 64;
+}
+
+void TDisplayList::AddChars(TDisplayOp &op, std::string_view text) {
+  op.TextAt = static_cast<std::uint32_t>(FChars.size());
+  op.TextLength = static_cast<std::uint32_t>(text.size());
+  FChars.append(text);
+}
+
+std::uint32_t TDisplayList::FontIndex(const TFont &font) {
+  const auto revision = static_cast<std::int64_t>(font.Revision());
+  if (revision == FLastRevision)
+    return FLastFont;
+  std::uint32_t index;
+  if (const auto it = FByRevision.find(font.Revision()); it != FByRevision.end()) {
+    index = it->second;
+  } else {
+    std::string key = font.Name();
+    key += '\0';
+    key += std::to_string(font.Height()) + ',' + std::to_string(font.Style()) + ',' + std::to_string(font.Color());
+    const auto [at, added] = FByAttributes.try_emplace(std::move(key), static_cast<std::uint32_t>(FFonts.size()));
+    if (added)
+      FFonts.push_back(font);
+    index = at->second;
+    FByRevision.emplace(font.Revision(), index);
+  }
+  FLastRevision = revision;
+  FLastFont = index;
+  return index;
+}
+
+void TDisplayList::AddText(const TTextRun &run) {
+  TDisplayOp &op = Add(TDisplayOp::Text);
+  op.Font = FontIndex(run.Font ? *run.Font : TFont());
+  op.Escapement = run.Escapement;
+  op.R = run.Cell;
+  op.HasA = run.Background.has_value();
+  op.A = run.Background.value_or(clNone);
+  op.RightToLeft = run.RightToLeft;
+  AddChars(op, run.Text);
+}
+
+void TDisplayList::AddFill(const TRect &r, TColor color) {
+  TDisplayOp &op = Add(TDisplayOp::Fill);
+  op.R = r;
+  op.Color = color;
+}
+
+void TDisplayList::AddRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
+  TDisplayOp &op = Add(TDisplayOp::Rectangle);
+  op.R = r;
+  op.HasA = pen.has_value();
+  op.A = pen.value_or(clNone);
+  op.Width = penWidth;
+  op.HasB = brush.has_value();
+  op.B = brush.value_or(clNone);
+}
+
+void TDisplayList::AddLine(TPoint from, TPoint to, TColor color, int width) {
+  TDisplayOp &op = Add(TDisplayOp::Line);
+  op.From = from;
+  op.To = to;
+  op.Color = color;
+  op.Width = width;
+}
+
+void TDisplayList::AddFocus(const TRect &r) { Add(TDisplayOp::Focus).R = r; }
+
+void TDisplayList::AddClip(const std::optional<TRect> &r) {
+  TDisplayOp &op = Add(TDisplayOp::Clip);
+  op.HasA = r.has_value();
+  op.R = r.value_or(TRect{});
+}
+
+void TDisplayList::AddPicture(const TRect &r, std::string_view source) {
+  TDisplayOp &op = Add(TDisplayOp::Picture);
+  op.R = r;
+  AddChars(op, source);
+}
+
+void TDisplayList::AddTile(const TRect &r, TSize tile, TPoint origin, std::string_view source) {
+  TDisplayOp &op = Add(TDisplayOp::Tile);
+  op.R = r;
+  op.From = origin;
+  op.To = {tile.cx, tile.cy};
+  AddChars(op, source);
+}
+
+void TDisplayList::Replay(TDevice &device, std::size_t begin, std::size_t end, int dx, int dy) const {
+  for (std::size_t i = begin; i < end && i < Ops.size(); ++i) {
+    const TDisplayOp &op = Ops[i];
+    switch (op.Kind) {
+    case TDisplayOp::Text: {
+      TTextRun run;
+      run.Font = &FFonts[op.Font];
+      run.Escapement = op.Escapement;
+      run.Cell = Moved(op.R, dx, dy);
+      run.Text = TextOf(op);
+      run.Background = op.Background();
+      run.RightToLeft = op.RightToLeft;
+      device.DrawText(run);
+      break;
+    }
+    case TDisplayOp::Fill:
+      device.FillRect(Moved(op.R, dx, dy), op.Color);
+      break;
+    case TDisplayOp::Rectangle:
+      device.Rectangle(Moved(op.R, dx, dy), op.Pen(), op.Width, op.Brush());
+      break;
+    case TDisplayOp::Line:
+      device.Line({op.From.X + dx, op.From.Y + dy}, {op.To.X + dx, op.To.Y + dy}, op.Color, op.Width);
+      break;
+    case TDisplayOp::Focus:
+      device.InvertFocusRect(Moved(op.R, dx, dy));
+      break;
+    case TDisplayOp::Clip:
+      device.SetClip(op.HasA ? std::optional<TRect>(Moved(op.R, dx, dy)) : std::nullopt);
+      break;
+    case TDisplayOp::Picture:
+    case TDisplayOp::Tile:
+      break;
+    }
+  }
+}
+
+} // namespace vesket

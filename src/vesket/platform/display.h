@@ -1,0 +1,127 @@
+#pragma once
+// Display lists: the operations a drawing pass handed its device, kept so that
+// they can be handed to a device again (replayed) without laying the text out
+// again. One operation type serves every record of drawing: the traces of tests
+// and vesket-render, the kept paint's lines, the painter's recorded look.
+
+#include "vesket/platform/device.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vesket {
+
+// One device operation. Fonts and texts live in the list that holds the
+// operation (TDisplayList::FontOf, TextOf).
+struct TDisplayOp {
+  enum TKind : std::uint8_t { Text, Fill, Rectangle, Line, Focus, Clip, Picture, Tile } Kind = Text;
+  // Text: an opaque background (A); Rectangle: a pen (A) and a brush (B);
+  // Clip: a rectangle (R) rather than none.
+  bool HasA = false, HasB = false;
+  bool RightToLeft = false; // Text: TTextRun::RightToLeft
+  std::uint32_t Font = 0;   // Text: index in the list's fonts
+  int Escapement = 0;       // Text: tenths of a degree
+  int Width = 0;            // Rectangle, Line: pen width
+  TRect R{};                // Text: cell; Fill, Rectangle, Focus, Picture, Tile: rectangle; Clip: clip
+  TPoint From{}, To{};      // Line; Tile: From the origin, To the tile's width and height
+  TColor Color = clNone, A = clNone, B = clNone;
+  // Text: the run's text; Picture, Tile: the picture's source.
+  std::uint32_t TextAt = 0, TextLength = 0;
+
+  std::optional<TColor> Background() const { return HasA ? std::optional<TColor>(A) : std::nullopt; }
+  std::optional<TColor> Pen() const { return HasA ? std::optional<TColor>(A) : std::nullopt; }
+  std::optional<TColor> Brush() const { return HasB ? std::optional<TColor>(B) : std::nullopt; }
+};
+
+class TDisplayList {
+public:
+  std::vector<TDisplayOp> Ops;
+
+  const TFont &FontOf(const TDisplayOp &op) const { return FFonts[op.Font]; }
+  std::string_view TextOf(const TDisplayOp &op) const {
+    return std::string_view(FChars).substr(op.TextAt, op.TextLength);
+  }
+  std::size_t FontCount() const { return FFonts.size(); }
+
+  void Clear();
+  // Forgets the operations from index ops on (fonts stay).
+  void Truncate(std::size_t ops);
+  // The heap the list holds, in bytes (capacities, estimated for fonts).
+  std::size_t Bytes() const;
+
+  // Recording: one call a device operation. A picture's pixels are not kept,
+  // only its rectangle and source: a list that holds Picture or Tile
+  // operations cannot be replayed.
+  void AddText(const TTextRun &run);
+  void AddFill(const TRect &r, TColor color);
+  void AddRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush);
+  void AddLine(TPoint from, TPoint to, TColor color, int width);
+  void AddFocus(const TRect &r);
+  void AddClip(const std::optional<TRect> &r);
+  void AddPicture(const TRect &r, std::string_view source);
+  void AddTile(const TRect &r, TSize tile, TPoint origin, std::string_view source);
+
+  // Hands operations [begin, end) to device, moved by (dx, dy), as the pass
+  // that recorded them did. Picture and Tile operations are skipped (callers
+  // keep lists that hold them from being replayed).
+  void Replay(TDevice &device, std::size_t begin, std::size_t end, int dx = 0, int dy = 0) const;
+  void Replay(TDevice &device, int dx = 0, int dy = 0) const { Replay(device, 0, Ops.size(), dx, dy); }
+
+private:
+  TDisplayOp &Add(TDisplayOp::TKind kind) {
+    TDisplayOp &op = Ops.emplace_back();
+    op.Kind = kind;
+    return op;
+  }
+  void AddChars(TDisplayOp &op, std::string_view text);
+  std::uint32_t FontIndex(const TFont &font);
+
+  std::vector<TFont> FFonts;
+  std::string FChars; // the texts of the operations, one after another
+  // Fonts by revision, and by attributes for fonts alike under other revisions.
+  std::unordered_map<std::uint64_t, std::uint32_t> FByRevision;
+  std::unordered_map<std::string, std::uint32_t> FByAttributes;
+  std::int64_t FLastRevision = -1;
+  std::uint32_t FLastFont = 0;
+};
+
+// A device that records what it is asked to draw into a list, and measures
+// (and resolves colours, and answers TextInk) through another device. Pictures
+// are recorded by rectangle and source and set Pictures.
+class TDisplayRecorder final : public TDevice {
+public:
+  TDisplayRecorder(TDevice &measure, TDisplayList &list) : FMeasure(measure), FList(list) {}
+  bool Pictures = false; // a Picture or Tile operation was recorded
+
+  TFontMetrics Metrics(const TFont &font) override { return FMeasure.Metrics(font); }
+  int TextWidth(const TFont &font, std::string_view text) override { return FMeasure.TextWidth(font, text); }
+  TRgb ResolveColor(TColor color) override { return FMeasure.ResolveColor(color); }
+  std::optional<TRect> TextInk(const TTextRun &run) override { return FMeasure.TextInk(run); }
+
+  void DrawText(const TTextRun &run) override { FList.AddText(run); }
+  void FillRect(const TRect &r, TColor color) override { FList.AddFill(r, color); }
+  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
+    FList.AddRectangle(r, pen, penWidth, brush);
+  }
+  void Line(TPoint from, TPoint to, TColor color, int width) override { FList.AddLine(from, to, color, width); }
+  void InvertFocusRect(const TRect &r) override { FList.AddFocus(r); }
+  void DrawPixmap(const TRect &r, const TPixmap &, std::string_view source) override {
+    Pictures = true;
+    FList.AddPicture(r, source);
+  }
+  void DrawTiled(const TRect &r, const TPixmap &, TSize tile, TPoint origin, std::string_view source) override {
+    Pictures = true;
+    FList.AddTile(r, tile, origin, source);
+  }
+  void SetClip(const std::optional<TRect> &r) override { FList.AddClip(r); }
+
+private:
+  TDevice &FMeasure;
+  TDisplayList &FList;
+};
+
+} // namespace vesket
