@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -332,6 +333,121 @@ TEST(KeptPaintTest, BlinkAreaCoversTheBlinkingLines) {
   // Another text forgets it.
   kept.Paint(s.Canvas, markup + " more", bounds, o, bounds, r);
   EXPECT_FALSE(kept.BlinkArea(area));
+}
+
+// Counts the words measured: a line drawn from the display list measures none.
+class TMeasureCounter : public TTraceDevice {
+public:
+  using TTraceDevice::TTraceDevice;
+  int Measured = 0;
+  int TextWidth(const TFont &font, std::string_view text) override {
+    ++Measured;
+    return TTraceDevice::TextWidth(font, text);
+  }
+};
+
+// An unchanged line is drawn from what it drew before: a repaint runs no line
+// procedure and draws what the full paint drew for those lines.
+TEST(KeptPaintDisplayTest, AnUnchangedRepaintRunsNoLine) {
+  std::string markup = "<P align=\"center\" bgcolor=\"clYellow\">";
+  for (int i = 0; i < 60; ++i)
+    markup += "w" + std::to_string(i) + " <A href=\"" + std::to_string(i) + "\"><SHAD>link</SHAD></A> <U>under</U> ";
+  markup += "</P>\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d <A href=\"z\">\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d</A>";
+  TFixedDevice fixed;
+  TMeasureCounter device(fixed);
+  // Each paint on a canvas of its own, as a widget's paint event makes one.
+  std::optional<TCanvas> canvas;
+  const TRect bounds = Rect(2, 3, 150, 5000);
+  TRenderOptions o;
+  o.HoverOnly = true;
+  o.HoverColor = clLime;
+  o.HoverIndex = 4;
+  o.FocusedIndex = 7;
+  o.ShadowOffset = 2;
+  TKeptPaint kept;
+  TRenderResult full;
+  kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, full);
+  const std::string outputs = Outputs(full, *canvas);
+  const TTrace whole = device.Trace;
+  ASSERT_GT(kept.LineCount(), 20u);
+  EXPECT_EQ(kept.ReplayedLines(), 0u);
+
+  device.Trace.Clear();
+  device.Measured = 0;
+  TRenderResult again;
+  kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, again);
+  EXPECT_EQ(kept.ReplayedLines(), kept.LineCount());
+  EXPECT_LE(device.Measured, 1); // the layout's key measures the font once
+  EXPECT_EQ(OpText(device.Trace, 0, device.Trace.Ops.size()), OpText(whole, 0, whole.Ops.size()));
+  EXPECT_EQ(Outputs(again, *canvas), outputs);
+
+  // After the hover moved, the lines whose state the move changed run and the
+  // rest replay.
+  o.HoverIndex = 30;
+  kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, again);
+  EXPECT_GT(kept.ReplayedLines(), 0u);
+  EXPECT_LT(kept.ReplayedLines(), kept.LineCount());
+}
+
+// One kept paint through a sequence of looks and clips, its display list at
+// its default size, nearly empty and of no room at all: every paint draws what
+// the full paint of its look draws for the lines it draws.
+TEST(KeptPaintDisplayTest, SequencesOfLooksDrawAsTheFullPaintDoes) {
+  const std::vector<std::string> pieces = PiecesWithDictionary();
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 150; ++round) {
+    std::string markup;
+    const int count = 10 + static_cast<int>(random() % 80);
+    for (int i = 0; i < count; ++i)
+      markup += pieces[random() % pieces.size()];
+    const TRect bounds = Rect(1, 2, 1 + 30 + static_cast<int>(random() % 120), 4000);
+    const std::vector<TRect> clips = ClipsOver(bounds, HeightOf(markup, bounds), 9);
+    const unsigned base = static_cast<unsigned>(random()) & ~0xF4u;
+    KeptSetup s;
+    std::map<unsigned, FullPaint> fulls; // by the bits of the look
+    auto fullOf = [&](unsigned bits) -> FullPaint * {
+      auto it = fulls.find(bits);
+      if (it == fulls.end()) {
+        TRenderOptions o = OptionsFrom(bits);
+        s.Attach(o);
+        it = fulls.emplace(bits, FullPaint{}).first;
+        try {
+          if (!MakeFullPaint(s, markup, bounds, o, it->second))
+            return nullptr;
+        } catch (const std::exception &) {
+          return nullptr;
+        }
+      }
+      return &it->second;
+    };
+    TKeptPaint kept;
+    kept.SetDisplayBudget(round % 3 == 0 ? 4u << 20 : round % 3 == 1 ? 700 : 0);
+    for (int step = 0; step < 12; ++step) {
+      const unsigned bits = base | ((random() % 4) << 4) | (random() % 2 ? 4u : 0u);
+      FullPaint *full = fullOf(bits);
+      if (!full)
+        break;
+      TRenderOptions o = OptionsFrom(bits);
+      s.Attach(o);
+      const TRect &clip = clips[random() % clips.size()];
+      TRenderResult r;
+      s.Device.Trace.Clear();
+      try {
+        kept.Paint(s.Canvas, markup, bounds, o, clip, r);
+      } catch (const std::exception &) {
+        break;
+      }
+      std::string expected;
+      for (const int line : kept.PaintedLines()) {
+        ASSERT_LT(static_cast<std::size_t>(line) + 1, full->LineOps.size());
+        expected += OpText(full->Ops, full->LineOps[static_cast<std::size_t>(line)],
+                           full->LineOps[static_cast<std::size_t>(line) + 1]);
+      }
+      ASSERT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops.size()), expected)
+          << "markup \"" << markup << "\" step " << step << " look " << bits;
+      ASSERT_EQ(Outputs(r, s.Canvas), full->Outputs) << markup;
+    }
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "vesket/engine/kept_paint.h"
 
 #include "vesket/engine/state.h"
+#include "vesket/platform/display.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,30 +17,34 @@ namespace {
 // Hands the operations of the lines a paint draws to the canvas's device, drops
 // those of the lines it only runs, keeps those of a line whose drawing may have
 // changed until the line's reach is known, and notes where every operation may
-// reach.
+// reach. Every operation, handed on or not, is recorded in the kept paint's
+// display list: what a line drew under the current look.
 class TInkDevice final : public TDevice {
 public:
   enum TMode { Draw, Drop, Hold };
 
-  explicit TInkDevice(TDevice &target) : FTarget(target) {}
+  TInkDevice(TDevice &target, TDisplayList &record) : FTarget(target), FRecord(record) {}
 
   void SetMode(TMode mode) {
     FMode = mode;
-    FHeld.clear();
+    FHeldFrom = FRecord.Ops.size();
   }
   TMode Mode() const { return FMode; }
   // Hands on what a held line drew, in order, and draws from then on.
   void Release() {
-    for (const THeld &op : FHeld)
-      Replay(op);
-    FHeld.clear();
+    FRecord.Replay(FTarget, FHeldFrom, FRecord.Ops.size());
     FMode = Draw;
   }
 
-  // The reach of the operations since the last Reset.
+  // The reach of the operations since the last Reset, and whether they drew a
+  // picture (whose pixels a display list does not keep).
   long long Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool Empty = true;
-  void Reset() { Empty = true; }
+  bool Pictures = false;
+  void Reset() {
+    Empty = true;
+    Pictures = false;
+  }
 
   TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
   int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
@@ -63,132 +68,65 @@ public:
       const long long reach = (r - l) + h * 2;
       Note(run.Cell.Left - reach, run.Cell.Top - reach, run.Cell.Left + reach, run.Cell.Top + reach);
     }
-    if (FMode == Draw) {
+    FRecord.AddText(run);
+    if (FMode == Draw)
       FTarget.DrawText(run);
-    } else if (FMode == Hold) {
-      THeld &op = FHeld.emplace_back(THeld::Text);
-      op.Font = *run.Font;
-      op.Escapement = run.Escapement;
-      op.R = run.Cell;
-      op.Str = run.Text;
-      op.Background = run.Background;
-    }
   }
   void FillRect(const TRect &r, TColor color) override {
     NoteRect(r, 0);
-    if (FMode == Draw) {
+    FRecord.AddFill(r, color);
+    if (FMode == Draw)
       FTarget.FillRect(r, color);
-    } else if (FMode == Hold) {
-      THeld &op = FHeld.emplace_back(THeld::Fill);
-      op.R = r;
-      op.Color = color;
-    }
   }
   void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
     NoteRect(r, std::abs(static_cast<long long>(penWidth)));
-    if (FMode == Draw) {
+    FRecord.AddRectangle(r, pen, penWidth, brush);
+    if (FMode == Draw)
       FTarget.Rectangle(r, pen, penWidth, brush);
-    } else if (FMode == Hold) {
-      THeld &op = FHeld.emplace_back(THeld::Rectangle);
-      op.R = r;
-      op.Pen = pen;
-      op.Width = penWidth;
-      op.Background = brush;
-    }
   }
   void Line(TPoint from, TPoint to, TColor color, int width) override {
     const long long w = std::abs(static_cast<long long>(width)) + 1;
     Note(std::min(from.X, to.X) - w, std::min(from.Y, to.Y) - w, std::max(from.X, to.X) + w,
          std::max(from.Y, to.Y) + w);
-    if (FMode == Draw) {
+    FRecord.AddLine(from, to, color, width);
+    if (FMode == Draw)
       FTarget.Line(from, to, color, width);
-    } else if (FMode == Hold) {
-      THeld &op = FHeld.emplace_back(THeld::Line);
-      op.From = from;
-      op.To = to;
-      op.Color = color;
-      op.Width = width;
-    }
   }
   void InvertFocusRect(const TRect &r) override {
     NoteRect(r, 1);
-    if (FMode == Draw) {
+    FRecord.AddFocus(r);
+    if (FMode == Draw)
       FTarget.InvertFocusRect(r);
-    } else if (FMode == Hold) {
-      FHeld.emplace_back(THeld::Focus).R = r;
-    }
   }
   // Pictures are not held (their pixels need not outlive the operation): a
   // held line that draws one is drawn, whatever its reach.
   void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
     NoteRect(r, 0);
+    Pictures = true;
     if (FMode == Hold)
       Release();
+    FRecord.AddPicture(r, source);
     if (FMode == Draw)
       FTarget.DrawPixmap(r, pixmap, source);
   }
   void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
     NoteRect(r, 0);
+    Pictures = true;
     if (FMode == Hold)
       Release();
+    FRecord.AddTile(r, tile, origin, source);
     if (FMode == Draw)
       FTarget.DrawTiled(r, pixmap, tile, origin, source);
   }
   // A line sets a clip only around operations of its own and lifts it before
   // it ends (engine/background.cpp), so a line that is not drawn sets none.
   void SetClip(const std::optional<TRect> &r) override {
-    if (FMode == Draw) {
+    FRecord.AddClip(r);
+    if (FMode == Draw)
       FTarget.SetClip(r);
-    } else if (FMode == Hold) {
-      FHeld.emplace_back(THeld::ClipOp).Clip = r;
-    }
   }
 
 private:
-  // An operation of a held line, with copies of what it refers to.
-  struct THeld {
-    enum TKind { Text, Fill, Rectangle, Line, Focus, ClipOp } Kind;
-    explicit THeld(TKind kind) : Kind(kind) {}
-    TFont Font;
-    int Escapement = 0, Width = 0;
-    TRect R{};
-    std::string Str;
-    std::optional<TColor> Background, Pen;
-    TColor Color = clNone;
-    TPoint From{}, To{};
-    std::optional<TRect> Clip;
-  };
-
-  void Replay(const THeld &op) {
-    switch (op.Kind) {
-    case THeld::Text: {
-      TTextRun run;
-      run.Font = &op.Font;
-      run.Escapement = op.Escapement;
-      run.Cell = op.R;
-      run.Text = op.Str;
-      run.Background = op.Background;
-      FTarget.DrawText(run);
-      break;
-    }
-    case THeld::Fill:
-      FTarget.FillRect(op.R, op.Color);
-      break;
-    case THeld::Rectangle:
-      FTarget.Rectangle(op.R, op.Pen, op.Width, op.Background);
-      break;
-    case THeld::Line:
-      FTarget.Line(op.From, op.To, op.Color, op.Width);
-      break;
-    case THeld::Focus:
-      FTarget.InvertFocusRect(op.R);
-      break;
-    case THeld::ClipOp:
-      FTarget.SetClip(op.Clip);
-      break;
-    }
-  }
-
   void NoteRect(const TRect &r, long long grow) {
     Note(std::min(r.Left, r.Right) - grow, std::min(r.Top, r.Bottom) - grow, std::max(r.Left, r.Right) + grow + 1,
          std::max(r.Top, r.Bottom) + grow + 1);
@@ -203,8 +141,9 @@ private:
   }
 
   TDevice &FTarget;
+  TDisplayList &FRecord;
   TMode FMode = Draw;
-  std::vector<THeld> FHeld;
+  std::size_t FHeldFrom = 0; // the first operation of the held line
 };
 
 } // namespace
@@ -216,7 +155,7 @@ public:
   // otherwise the lines in targets are run (drawn where marked in draw) and
   // every line after one whose state changed, until the states agree again.
   TPaintRun(TKeptPaint &paint, TCanvas &canvas, bool recording, const std::vector<TRect> &clip)
-      : K(paint), FCanvas(canvas), FInk(canvas.Device()), FRecording(recording), FClip(clip) {
+      : K(paint), FCanvas(canvas), FInk(canvas.Device(), paint.FDisplay), FRecording(recording), FClip(clip) {
     FPrevious = &FCanvas.SetDevice(FInk);
   }
   ~TPaintRun() override { FCanvas.SetDevice(*FPrevious); }
@@ -234,6 +173,7 @@ public:
 
   void Begin(TEngine &E) override {
     K.FPainted.clear();
+    K.FReplayed = 0;
     if (FRecording)
       return;
     std::swap(E.Remaining, K.FWork);
@@ -299,6 +239,8 @@ public:
     }
     const bool divergent = std::binary_search(Divergent.begin(), Divergent.end(), FLine);
     const bool changed = divergent || FChain;
+    if (target && !changed && FLine > FLastDrawn && line.Recorded)
+      return Replay(E);
     // The next line's state may differ too: compared where it can be, run
     // where it cannot.
     FChain = changed;
@@ -333,6 +275,13 @@ public:
     } else if (FInk.Mode() == TInkDevice::Draw && !FRecording && FLastDrawn != FLine) {
       Drawn(FLine); // a held line that drew a picture
     }
+    // What the line drew under this look, kept while the list has room.
+    TDisplayList &display = K.FDisplay;
+    line.Recorded = !FInk.Pictures && display.UsedBytes() <= K.FDisplayBudget;
+    if (!line.Recorded)
+      display.Truncate(FLineOps);
+    line.OpBegin = FLineOps;
+    line.OpEnd = display.Ops.size();
     FInk.SetMode(TInkDevice::Drop);
     ++FLine;
   }
@@ -371,8 +320,32 @@ private:
   void BeginLine(int line, TInkDevice::TMode mode) {
     FInk.Reset();
     FInk.SetMode(mode);
+    FLineOps = K.FDisplay.Ops.size();
     if (mode == TInkDevice::Draw)
       Drawn(line);
+  }
+
+  // Draws the target FLine, unchanged under this look, from what it drew
+  // before, and the targets that follow it alike; then puts the engine at the
+  // next target to run, if any.
+  bool Replay(TEngine &E) {
+    for (;;) {
+      const TKeptPaint::TLine &line = K.FLines[static_cast<std::size_t>(FLine)];
+      K.FDisplay.Replay(*FPrevious, line.OpBegin, line.OpEnd);
+      ++K.FReplayed;
+      Drawn(FLine);
+      ++FNext;
+      if (FNext == FTargets.size())
+        return false;
+      const int next = FTargets[FNext];
+      if (next == FLine + 1 && !std::binary_search(Divergent.begin(), Divergent.end(), next) &&
+          K.FLines[static_cast<std::size_t>(next)].Recorded) {
+        FLine = next;
+        continue;
+      }
+      JumpTo(E, next);
+      return LineStart(E);
+    }
   }
 
   void Drawn(int line) {
@@ -420,6 +393,7 @@ private:
   int FLastDrawn = -1;
   bool FRan = false; // the engine was put back before in this call
   int FBlinkOpens = 0, FAnchorCloses = 0;
+  std::size_t FLineOps = 0; // the first recorded operation of the current line
   TLineState FScratch;
 };
 
@@ -490,6 +464,7 @@ void TKeptPaint::Clear() {
   FWork.Assign(std::string_view());
   FLines.clear();
   FStarts.clear();
+  FDisplay.Clear();
   PlainText.clear();
   FocusedHref.clear();
   FBlinkKnown = false;
@@ -522,6 +497,13 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
                     TLayoutKey::Of(canvas, bounds, options) == FKey;
   try {
     if (same) {
+      if (FDisplay.UsedBytes() > FDisplayBudget) {
+        // Lines drawn again under other looks have filled the list: the lines
+        // this paint runs record anew.
+        FDisplay.Clear();
+        for (TLine &line : FLines)
+          line.Recorded = false;
+      }
       TPaintRun run(*this, canvas, false, clip);
       // The lines where the new hovered anchor or BlinkVisible first shows.
       std::vector<int> &d = run.Divergent;

@@ -27,6 +27,7 @@
 #include "vesket/engine/layout.h"
 #include "vesket/engine/markup.h"
 #include "vesket/platform/canvas.h"
+#include "vesket/platform/display.h"
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,17 @@ public:
   std::size_t LineCount() const { return FLines.size(); }
   void SetLineObserver(std::function<void(int)> observer) { FObserver = std::move(observer); }
 
+  // What a line drew under the current look is kept (a display list) and
+  // replayed when the line meets the clip and its drawing has not changed, so
+  // that the line procedure runs only for lines whose drawing may have
+  // changed. The list holds at most about this many bytes (4 MiB unless set):
+  // lines past it run again when drawn, and a paint that finds the list full
+  // of lines drawn again under other looks starts it anew. Lines that draw a
+  // picture are never kept (its pixels belong to the picture's store).
+  void SetDisplayBudget(std::size_t bytes) { FDisplayBudget = bytes; }
+  // The lines the last paint drew from the display list, not by running them.
+  std::size_t ReplayedLines() const { return FReplayed; }
+
 private:
   friend class TPaintRun;
 
@@ -110,6 +122,11 @@ private:
     bool BlinkTag = false; // a BLINK tag is met on the line
     bool CloseTag = false; // a closing A tag is met on the line
     TInk Ink;              // the union of the line's drawing under every look it was drawn with
+    // The line's operations under the current look: FDisplay's [OpBegin,
+    // OpEnd) when Recorded (not when it draws a picture, whose pixels are not
+    // kept, or when the list had no room left).
+    bool Recorded = false;
+    std::size_t OpBegin = 0, OpEnd = 0;
   };
 
   bool FValid = false;
@@ -119,6 +136,11 @@ private:
   TMarkup FWork; // the text, put back at a line's start for each paint
   std::vector<TLine> FLines;
   std::vector<TLineState> FStarts;
+  // What the lines drew, replayed for a line that meets the clip and whose
+  // drawing has not changed; lines drawn again under another look are
+  // recorded again, at the end.
+  TDisplayList FDisplay;
+  std::size_t FDisplayBudget = 4u << 20;
   int FinalLinks = 0;
   // The outputs of the whole text, and the canvas as the full pass left it.
   int ExtentX = 0, ExtentY = 0;
@@ -130,6 +152,7 @@ private:
   bool FBlinkKnown = false;
   std::vector<int> FBlinkLines;
   std::vector<int> FPainted;
+  std::size_t FReplayed = 0;
   std::vector<TRect> FUnpainted;
   std::function<void(int)> FObserver;
 };

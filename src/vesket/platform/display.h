@@ -52,6 +52,8 @@ public:
   void Truncate(std::size_t ops);
   // The heap the list holds, in bytes (capacities, estimated for fonts).
   std::size_t Bytes() const;
+  // What its operations and texts take, in bytes (sizes, not capacities).
+  std::size_t UsedBytes() const { return Ops.size() * sizeof(TDisplayOp) + FChars.size(); }
 
   // Recording: one call a device operation. A picture's pixels are not kept,
   // only its rectangle and source: a list that holds Picture or Tile
