@@ -27,6 +27,12 @@
 //                              layout for painting, against a plain one
 //   Pair/<text>/KeptPaint:Paint  a full paint from the kept layout, against a
 //                              plain one
+//   Pair/<text>/KeptPaint:Draw  a full paint as the label repaints (from its
+//                              kept layout), against drawContents
+//   Pair/<text>/KeptPaint:GlyphRunFloor  the same, against a floor that draws
+//                              the same glyphs in the same colours, shaped
+//                              once beforehand, with QPainter::drawGlyphRun
+//                              (consecutive runs of one face and colour as one)
 //   Pair/<text>/<Vesket op>:<QTextDocument op>  the two in turns within each
 //                              iteration: median CPU time of each and the
 //                              ratio, immune to the machine's drift between
@@ -44,6 +50,7 @@
 #include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
 #include "vesket/pictures/webpicture_cache.h"
+#include "vesket/platform/display.h"
 #include "vesket/platform/imagelist.h"
 #include "vesket/platform/qt/qt_decoder.h"
 #include "vesket/platform/qt/qt_device.h"
@@ -54,12 +61,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QByteArray>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -170,6 +179,52 @@ public:
   }
   void ForgetPaint() { KeptPainting.Clear(); }
 
+  // The glyph-run floor of a full paint: the text operations of the paint
+  // (recorded once) shaped beforehand into glyph runs, joined where a run
+  // follows another of the same face and colour.
+  void MakeFloor() {
+    TQtDevice measure(Image);
+    TDisplayList list;
+    TDisplayRecorder recorder(measure, list);
+    TCanvas canvas(recorder);
+    SetUpCanvas(canvas);
+    Render(canvas, W.Markup, Rect(0, 0, W.Width, W.Height), LabelOptions(Pictures));
+    Floor.clear();
+    for (const TDisplayOp &op : list.Ops) {
+      if (op.Kind != TDisplayOp::Text)
+        continue;
+      const TFont &font = list.FontOf(op);
+      const std::string_view text = list.TextOf(op);
+      QTextLayout layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), measure.QtFont(font));
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      const QRgb rgb = measure.ResolveColor(font.Color());
+      const QColor colour(qRed(rgb), qGreen(rgb), qBlue(rgb));
+      for (const QGlyphRun &run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &at : positions)
+          at += QPointF(op.R.Left, op.R.Top);
+        if (!Floor.empty() && Floor.back().second == colour && Floor.back().first.rawFont() == run.rawFont()) {
+          QGlyphRun &last = Floor.back().first;
+          last.setGlyphIndexes(last.glyphIndexes() + run.glyphIndexes());
+          last.setPositions(last.positions() + positions);
+        } else {
+          QGlyphRun moved = run;
+          moved.setPositions(positions);
+          Floor.emplace_back(moved, colour);
+        }
+      }
+    }
+  }
+  void PaintFloor() {
+    QPainter painter(&Image);
+    for (const auto &[run, colour] : Floor) {
+      painter.setPen(colour);
+      painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+  }
+
   // What a text change leaves: empty caches of widths, glyphs and pictures.
   void Forget() {
     TQtDevice::ClearSharedCache();
@@ -231,6 +286,7 @@ private:
   TRenderResult KeptResult;
   TKeptPaint KeptPainting;
   TRenderResult KeptPaintResult;
+  std::vector<std::pair<QGlyphRun, QColor>> Floor;
 };
 
 // The widgets on one workload: a VesketWidget and a QLabel with the HTML, each
@@ -532,6 +588,20 @@ void Register(const TWorkload &w, int repetitions) {
     v.KeptPaint(); // records
     Paired(
         s, nullptr, [&] { v.KeptPaint(); }, [&] { plain.Paint(); }, "kept_us", "paint_us");
+  });
+  add("Pair/" + w.Name + "/KeptPaint:Draw", [p](benchmark::State &s) {
+    TVesketOps v(*p);
+    TDocumentOps d(*p);
+    v.KeptPaint(); // records
+    Paired(
+        s, nullptr, [&] { v.KeptPaint(); }, [&] { d.Draw(); });
+  });
+  add("Pair/" + w.Name + "/KeptPaint:GlyphRunFloor", [p](benchmark::State &s) {
+    TVesketOps v(*p), floor(*p);
+    v.KeptPaint(); // records
+    floor.MakeFloor();
+    Paired(
+        s, nullptr, [&] { v.KeptPaint(); }, [&] { floor.PaintFloor(); }, "kept_us", "floor_us");
   });
   add("Pair/" + w.Name + "/Probe:AnchorAt", [p](benchmark::State &s) {
     TVesketOps v(*p);

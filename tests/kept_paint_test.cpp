@@ -346,8 +346,8 @@ public:
   }
 };
 
-// An unchanged line is drawn from what it drew before: a repaint runs no line
-// procedure and draws what the full paint drew for those lines.
+// An unchanged line is drawn from what it drew before: once kept, a repaint
+// runs no line procedure and draws what the full paint drew for those lines.
 TEST(KeptPaintDisplayTest, AnUnchangedRepaintRunsNoLine) {
   std::string markup = "<P align=\"center\" bgcolor=\"clYellow\">";
   for (int i = 0; i < 60; ++i)
@@ -372,9 +372,12 @@ TEST(KeptPaintDisplayTest, AnUnchangedRepaintRunsNoLine) {
   ASSERT_GT(kept.LineCount(), 20u);
   EXPECT_EQ(kept.ReplayedLines(), 0u);
 
+  // The first repaint runs the lines and keeps what they drew.
+  TRenderResult again;
+  kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, again);
+  EXPECT_EQ(kept.ReplayedLines(), 0u);
   device.Trace.Clear();
   device.Measured = 0;
-  TRenderResult again;
   kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, again);
   EXPECT_EQ(kept.ReplayedLines(), kept.LineCount());
   EXPECT_LE(device.Measured, 1); // the layout's key measures the font once

@@ -17,13 +17,14 @@ namespace {
 // Hands the operations of the lines a paint draws to the canvas's device, drops
 // those of the lines it only runs, keeps those of a line whose drawing may have
 // changed until the line's reach is known, and notes where every operation may
-// reach. Every operation, handed on or not, is recorded in the kept paint's
-// display list: what a line drew under the current look.
+// reach. When recording, every operation, handed on or not, goes to the kept
+// paint's display list: what a line drew under the current look.
 class TInkDevice final : public TDevice {
 public:
   enum TMode { Draw, Drop, Hold };
 
-  TInkDevice(TDevice &target, TDisplayList &record) : FTarget(target), FRecord(record) {}
+  TInkDevice(TDevice &target, TDisplayList &record, bool recording)
+      : FTarget(target), FRecord(record), FRecording(recording) {}
 
   void SetMode(TMode mode) {
     FMode = mode;
@@ -35,6 +36,7 @@ public:
     FRecord.Replay(FTarget, FHeldFrom, FRecord.Ops.size());
     FMode = Draw;
   }
+  bool Recording() const { return FRecording; }
 
   // The reach of the operations since the last Reset, and whether they drew a
   // picture (whose pixels a display list does not keep).
@@ -68,19 +70,22 @@ public:
       const long long reach = (r - l) + h * 2;
       Note(run.Cell.Left - reach, run.Cell.Top - reach, run.Cell.Left + reach, run.Cell.Top + reach);
     }
-    FRecord.AddText(run);
+    if (FRecording)
+      FRecord.AddText(run);
     if (FMode == Draw)
       FTarget.DrawText(run);
   }
   void FillRect(const TRect &r, TColor color) override {
     NoteRect(r, 0);
-    FRecord.AddFill(r, color);
+    if (FRecording)
+      FRecord.AddFill(r, color);
     if (FMode == Draw)
       FTarget.FillRect(r, color);
   }
   void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
     NoteRect(r, std::abs(static_cast<long long>(penWidth)));
-    FRecord.AddRectangle(r, pen, penWidth, brush);
+    if (FRecording)
+      FRecord.AddRectangle(r, pen, penWidth, brush);
     if (FMode == Draw)
       FTarget.Rectangle(r, pen, penWidth, brush);
   }
@@ -88,13 +93,15 @@ public:
     const long long w = std::abs(static_cast<long long>(width)) + 1;
     Note(std::min(from.X, to.X) - w, std::min(from.Y, to.Y) - w, std::max(from.X, to.X) + w,
          std::max(from.Y, to.Y) + w);
-    FRecord.AddLine(from, to, color, width);
+    if (FRecording)
+      FRecord.AddLine(from, to, color, width);
     if (FMode == Draw)
       FTarget.Line(from, to, color, width);
   }
   void InvertFocusRect(const TRect &r) override {
     NoteRect(r, 1);
-    FRecord.AddFocus(r);
+    if (FRecording)
+      FRecord.AddFocus(r);
     if (FMode == Draw)
       FTarget.InvertFocusRect(r);
   }
@@ -105,7 +112,8 @@ public:
     Pictures = true;
     if (FMode == Hold)
       Release();
-    FRecord.AddPicture(r, source);
+    if (FRecording)
+      FRecord.AddPicture(r, source);
     if (FMode == Draw)
       FTarget.DrawPixmap(r, pixmap, source);
   }
@@ -114,14 +122,16 @@ public:
     Pictures = true;
     if (FMode == Hold)
       Release();
-    FRecord.AddTile(r, tile, origin, source);
+    if (FRecording)
+      FRecord.AddTile(r, tile, origin, source);
     if (FMode == Draw)
       FTarget.DrawTiled(r, pixmap, tile, origin, source);
   }
   // A line sets a clip only around operations of its own and lifts it before
   // it ends (engine/background.cpp), so a line that is not drawn sets none.
   void SetClip(const std::optional<TRect> &r) override {
-    FRecord.AddClip(r);
+    if (FRecording)
+      FRecord.AddClip(r);
     if (FMode == Draw)
       FTarget.SetClip(r);
   }
@@ -142,6 +152,7 @@ private:
 
   TDevice &FTarget;
   TDisplayList &FRecord;
+  bool FRecording;
   TMode FMode = Draw;
   std::size_t FHeldFrom = 0; // the first operation of the held line
 };
@@ -155,7 +166,8 @@ public:
   // otherwise the lines in targets are run (drawn where marked in draw) and
   // every line after one whose state changed, until the states agree again.
   TPaintRun(TKeptPaint &paint, TCanvas &canvas, bool recording, const std::vector<TRect> &clip)
-      : K(paint), FCanvas(canvas), FInk(canvas.Device(), paint.FDisplay), FRecording(recording), FClip(clip) {
+      : K(paint), FCanvas(canvas), FInk(canvas.Device(), paint.FDisplay, !recording), FRecording(recording),
+        FClip(clip) {
     FPrevious = &FCanvas.SetDevice(FInk);
   }
   ~TPaintRun() override { FCanvas.SetDevice(*FPrevious); }
@@ -277,7 +289,7 @@ public:
     }
     // What the line drew under this look, kept while the list has room.
     TDisplayList &display = K.FDisplay;
-    line.Recorded = !FInk.Pictures && display.UsedBytes() <= K.FDisplayBudget;
+    line.Recorded = FInk.Recording() && !FInk.Pictures && display.UsedBytes() <= K.FDisplayBudget;
     if (!line.Recorded)
       display.Truncate(FLineOps);
     line.OpBegin = FLineOps;

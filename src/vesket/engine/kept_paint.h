@@ -79,7 +79,9 @@ public:
   // What a line drew under the current look is kept (a display list) and
   // replayed when the line meets the clip and its drawing has not changed, so
   // that the line procedure runs only for lines whose drawing may have
-  // changed. The list holds at most about this many bytes (4 MiB unless set):
+  // changed. A line is kept when a paint after the full pass runs it (the full
+  // pass keeps nothing, so that a text's first paint costs what a plain paint
+  // does). The list holds at most about this many bytes (4 MiB unless set):
   // lines past it run again when drawn, and a paint that finds the list full
   // of lines drawn again under other looks starts it anew. Lines that draw a
   // picture are never kept (its pixels belong to the picture's store).

@@ -12,9 +12,8 @@ void TDisplayList::Clear() {
   Ops.clear();
   FFonts.clear();
   FChars.clear();
-  FByRevision.clear();
   FByAttributes.clear();
-  FLastRevision = -1;
+  FRecent = {};
 }
 
 void TDisplayList::Truncate(std::size_t ops) {
@@ -31,7 +30,7 @@ void TDisplayList::Truncate(std::size_t ops) {
 
 std::size_t TDisplayList::Bytes() const {
   return FFonts.capacity() * (sizeof(TFont) + 32) + Ops.capacity() * sizeof(TDisplayOp) + FChars.capacity() +
-         (FByRevision.size() + FByAttributes.size()) * 64;
+         FByAttributes.size() * 96;
 }
 
 void TDisplayList::AddChars(TDisplayOp &op, std::string_view text) {
@@ -41,25 +40,28 @@ void TDisplayList::AddChars(TDisplayOp &op, std::string_view text) {
 }
 
 std::uint32_t TDisplayList::FontIndex(const TFont &font) {
-  const auto revision = static_cast<std::int64_t>(font.Revision());
-  if (revision == FLastRevision)
-    return FLastFont;
-  std::uint32_t index;
-  if (const auto it = FByRevision.find(font.Revision()); it != FByRevision.end()) {
-    index = it->second;
-  } else {
-    std::string key = font.Name();
-    key += '\0';
-    key += std::to_string(font.Height()) + ',' + std::to_string(font.Style()) + ',' + std::to_string(font.Color());
-    const auto [at, added] = FByAttributes.try_emplace(std::move(key), static_cast<std::uint32_t>(FFonts.size()));
-    if (added)
-      FFonts.push_back(font);
-    index = at->second;
-    FByRevision.emplace(font.Revision(), index);
-  }
-  FLastRevision = revision;
-  FLastFont = index;
-  return index;
+  // A word and its shadow, or text and links, take turns, each often in a
+  // copy of its font with a new revision: the last few fonts are looked at
+  // first.
+  for (const TRecent &recent : FRecent)
+    if (recent.Revision == font.Revision() && recent.Index < FFonts.size())
+      return recent.Index;
+  for (TRecent &recent : FRecent)
+    if (recent.Index < FFonts.size() && FFonts[recent.Index].SameAs(font)) {
+      recent.Revision = font.Revision();
+      return recent.Index;
+    }
+  std::string key = font.Name();
+  key.push_back('\0');
+  for (const long long v : {static_cast<long long>(font.Height()), static_cast<long long>(font.Style()),
+                            static_cast<long long>(font.Color())})
+    key.append(reinterpret_cast<const char *>(&v), sizeof v);
+  const auto [at, added] = FByAttributes.try_emplace(std::move(key), static_cast<std::uint32_t>(FFonts.size()));
+  if (added)
+    FFonts.push_back(font);
+  FRecent[FNextRecent] = {font.Revision(), at->second};
+  FNextRecent = (FNextRecent + 1) % FRecent.size();
+  return at->second;
 }
 
 void TDisplayList::AddText(const TTextRun &run) {

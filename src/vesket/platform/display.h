@@ -6,6 +6,7 @@
 
 #include "vesket/platform/device.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ public:
   std::size_t FontCount() const { return FFonts.size(); }
 
   void Clear();
+  void Reserve(std::size_t ops, std::size_t chars) {
+    Ops.reserve(ops);
+    FChars.reserve(chars);
+  }
   // Forgets the operations from index ops on (fonts stay).
   void Truncate(std::size_t ops);
   // The heap the list holds, in bytes (capacities, estimated for fonts).
@@ -84,11 +89,14 @@ private:
 
   std::vector<TFont> FFonts;
   std::string FChars; // the texts of the operations, one after another
-  // Fonts by revision, and by attributes for fonts alike under other revisions.
-  std::unordered_map<std::uint64_t, std::uint32_t> FByRevision;
+  // The fonts by their attributes.
   std::unordered_map<std::string, std::uint32_t> FByAttributes;
-  std::int64_t FLastRevision = -1;
-  std::uint32_t FLastFont = 0;
+  struct TRecent {
+    std::uint64_t Revision = 0;
+    std::uint32_t Index = UINT32_MAX; // none yet
+  };
+  std::array<TRecent, 4> FRecent{};
+  std::size_t FNextRecent = 0;
 };
 
 // A device that records what it is asked to draw into a list, and measures
