@@ -1,5 +1,5 @@
 // Peak memory over 1 MB of markup: the mixed article grown to at least
-// 1,048,576 bytes, laid out at 600 pixels (SizeOnly), painted whole through a
+// 1,048,576 bytes, laid out at 600 pixels (SizeOnly), painted whole twice through a
 // 600 x 1000 image (lines below it are laid out and drawn off the image) and
 // probed at three points as the label probes: from a kept layout, which the
 // first probe makes and the two others read. The peak resident set (getrusage's ru_maxrss) is
@@ -93,10 +93,16 @@ int main(int argc, char **argv) {
     TRenderOptions size;
     size.SizeOnly = true;
     extent = Render(canvas, markup, Rect(0, 0, 600, 1 << 30), size).ExtentY;
-    // Painted as the label paints: through the layout it keeps for painting.
+    // Painted as the label paints: through the layout it keeps for painting,
+    // twice (the second paint keeps what the lines drew, up to its budget),
+    // each paint on a canvas of its own as a paint event makes one.
     TKeptPaint keptPaint;
     TRenderResult painted;
-    keptPaint.Paint(canvas, markup, Rect(0, 0, 600, extent), TRenderOptions{}, Rect(0, 0, 600, extent), painted);
+    for (int paint = 0; paint < 2; ++paint) {
+      TCanvas paintCanvas(device);
+      SetUpCanvas(paintCanvas);
+      keptPaint.Paint(paintCanvas, markup, Rect(0, 0, 600, extent), TRenderOptions{}, Rect(0, 0, 600, extent), painted);
+    }
     if (painted.ExtentY != extent)
       std::fprintf(stderr, "memory_peak: painting measured %d, sizing %d\n", painted.ExtentY, extent);
     TKeptLayout kept;

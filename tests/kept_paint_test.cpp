@@ -424,7 +424,7 @@ TEST(KeptPaintDisplayTest, SequencesOfLooksDrawAsTheFullPaintDoes) {
       return &it->second;
     };
     TKeptPaint kept;
-    kept.SetDisplayBudget(round % 3 == 0 ? 4u << 20 : round % 3 == 1 ? 700 : 0);
+    kept.SetDisplayBudget(round % 3 == 0 ? 2u << 20 : round % 3 == 1 ? 700 : 0);
     for (int step = 0; step < 12; ++step) {
       const unsigned bits = base | ((random() % 4) << 4) | (random() % 2 ? 4u : 0u);
       FullPaint *full = fullOf(bits);
