@@ -481,10 +481,10 @@ void TPlacingDevice::DrawText(const TTextRun &run) {
     const int left = X(part.Cell.Left);
     part.Cell.Right = ClampInt(static_cast<long long>(part.Cell.Right) + left - part.Cell.Left);
     part.Cell.Left = left;
-    FTarget.DrawText(part);
+    Target().DrawText(part);
   };
   if (run.Escapement % 3600 != 0 || !run.Font) {
-    FTarget.DrawText(run);
+    Target().DrawText(run);
     return;
   }
   // A noted word (or its glyphs without the blank) starting in it, drawn at
@@ -513,14 +513,14 @@ void TPlacingDevice::DrawText(const TTextRun &run) {
         part.Cell.Left = ClampInt(FOrigin + piece.Visual + shift);
         part.Cell.Right = ClampInt(FOrigin + piece.Visual + shift + piece.Width);
         part.RightToLeft = !blank && piece.Level % 2 == 1;
-        FTarget.DrawText(part);
+        Target().DrawText(part);
       }
       if (placed < run.Text.size()) {
         // The blank that ends the line stays where it is.
         TTextRun rest = run;
         rest.Text = run.Text.substr(placed);
         rest.Cell.Left = ClampInt(run.Cell.Left + glyphsWidth);
-        FTarget.DrawText(rest);
+        Target().DrawText(rest);
       }
       return;
     }
@@ -538,7 +538,7 @@ void TPlacingDevice::DrawText(const TTextRun &run) {
   glyphs.Text = run.Text.substr(0, end);
   blanks.Text = run.Text.substr(end);
   const long long cell = static_cast<long long>(run.Cell.Right) - run.Cell.Left;
-  const long long w = std::clamp<long long>(FTarget.TextWidth(*run.Font, glyphs.Text), 0, std::max(0LL, cell));
+  const long long w = std::clamp<long long>(Target().TextWidth(*run.Font, glyphs.Text), 0, std::max(0LL, cell));
   glyphs.Cell.Right = ClampInt(run.Cell.Left + w);
   blanks.Cell.Left = glyphs.Cell.Right;
   placed(glyphs);
@@ -547,22 +547,22 @@ void TPlacingDevice::DrawText(const TTextRun &run) {
 
 void TPlacingDevice::FillRect(const TRect &r, TColor color) {
   for (const TRect &part : Spans(r))
-    FTarget.FillRect(part, color);
+    Target().FillRect(part, color);
 }
 
 void TPlacingDevice::Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
   for (const TRect &part : Spans(r))
-    FTarget.Rectangle(part, pen, penWidth, brush);
+    Target().Rectangle(part, pen, penWidth, brush);
 }
 
 void TPlacingDevice::Line(TPoint from, TPoint to, TColor color, int width) {
   if (from.Y != to.Y || from.X >= to.X) {
-    FTarget.Line({X(from.X), from.Y}, {X(to.X), to.Y}, color, width);
+    Target().Line({X(from.X), from.Y}, {X(to.X), to.Y}, color, width);
     return;
   }
   // A horizontal line covers the columns [from.X, to.X).
   for (const TRect &part : Spans(Rect(from.X, from.Y, to.X, from.Y)))
-    FTarget.Line({part.Left, from.Y}, {part.Right, from.Y}, color, width);
+    Target().Line({part.Left, from.Y}, {part.Right, from.Y}, color, width);
 }
 
 void TPlacingDevice::InvertFocusRect(const TRect &r) {
@@ -571,19 +571,19 @@ void TPlacingDevice::InvertFocusRect(const TRect &r) {
   const long long width = static_cast<long long>(r.Right) - r.Left;
   if (width < 2) {
     const int left = X(r.Left);
-    FTarget.InvertFocusRect(Rect(left, r.Top, ClampInt(left + width), r.Bottom));
+    Target().InvertFocusRect(Rect(left, r.Top, ClampInt(left + width), r.Bottom));
     return;
   }
   for (TRect part : Spans(Rect(r.Left + 1, r.Top, r.Right - 1, r.Bottom))) {
     InflateRect(part, 1, 0);
-    FTarget.InvertFocusRect(part);
+    Target().InvertFocusRect(part);
   }
 }
 
 void TPlacingDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) {
   const int left = X(r.Left);
-  FTarget.DrawPixmap(Rect(left, r.Top, ClampInt(static_cast<long long>(r.Right) + left - r.Left), r.Bottom), pixmap,
-                     source);
+  Target().DrawPixmap(Rect(left, r.Top, ClampInt(static_cast<long long>(r.Right) + left - r.Left), r.Bottom), pixmap,
+                      source);
 }
 
 TPlacedLinePass::TPlacedLinePass(TEngine &e, int lineLeft, int hitX) : E(e), FLeft(lineLeft), FHitX(hitX) {

@@ -175,28 +175,24 @@ private:
 // with its trailing blank is drawn as two runs, so that the blank takes its
 // own place. Fills, frames and lines are cut where the pieces they cover
 // part. Rotated text keeps its place.
-class TPlacingDevice : public TDevice {
+class TPlacingDevice : public TForwardingDevice {
 public:
   TPlacingDevice(TDevice &target, const TLinePlacement &placement, int origin)
-      : FTarget(target), FPlacement(placement), FOrigin(origin) {}
+      : TForwardingDevice(target), FPlacement(placement), FOrigin(origin) {}
 
-  TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
-  int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
   void DrawText(const TTextRun &run) override;
   void FillRect(const TRect &r, TColor color) override;
   void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override;
   void Line(TPoint from, TPoint to, TColor color, int width) override;
   void InvertFocusRect(const TRect &r) override;
   void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override;
-  // A tiled page background belongs to no piece of the line: it stays.
-  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
-    FTarget.DrawTiled(r, pixmap, tile, origin, source);
-  }
-  void SetClip(const std::optional<TRect> &r) override { FTarget.SetClip(r); }
-  TRgb ResolveColor(TColor color) override { return FTarget.ResolveColor(color); }
+  // A tiled page background and a clip belong to no piece of the line: they
+  // are handed on unmoved. Text moves after it is measured: where its glyphs
+  // reach is not known here.
+  std::optional<TRect> TextInk(const TTextRun &) override { return std::nullopt; }
   // Pieces move sideways only: what may show is judged by the rows alone.
   bool MayShow(const TRect &r) override {
-    return r.Right > r.Left && FTarget.MayShow({INT_MIN / 2, r.Top, INT_MAX / 2, r.Bottom});
+    return r.Right > r.Left && Target().MayShow({INT_MIN / 2, r.Top, INT_MAX / 2, r.Bottom});
   }
 
 private:
@@ -204,7 +200,6 @@ private:
   // r cut and moved: one rectangle per visual span.
   const std::vector<TRect> &Spans(const TRect &r);
 
-  TDevice &FTarget;
   const TLinePlacement &FPlacement;
   int FOrigin; // the line's left on the device
   std::vector<std::pair<long long, long long>> FSpans;

@@ -19,12 +19,12 @@ namespace {
 // changed until the line's reach is known, and notes where every operation may
 // reach. When recording, every operation, handed on or not, goes to the kept
 // paint's display list: what a line drew under the current look.
-class TInkDevice final : public TDevice {
+class TInkDevice final : public TForwardingDevice {
 public:
   enum TMode { Draw, Drop, Hold };
 
   TInkDevice(TDevice &target, TDisplayList &record, bool recording)
-      : FTarget(target), FRecord(record), FRecording(recording) {}
+      : TForwardingDevice(target), FTarget(target), FRecord(record), FRecording(recording) {}
 
   void SetMode(TMode mode) {
     FMode = mode;
@@ -48,9 +48,8 @@ public:
     Pictures = false;
   }
 
-  TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
-  int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
-  TRgb ResolveColor(TColor color) override { return FTarget.ResolveColor(color); }
+  // The reach of the drawing is noted here, not asked from above.
+  std::optional<TRect> TextInk(const TTextRun &) override { return std::nullopt; }
   bool MayShow(const TRect &r) override { return FMode != Drop && FTarget.MayShow(r); }
 
   void DrawText(const TTextRun &run) override {

@@ -78,4 +78,38 @@ public:
   virtual bool MayShow(const TRect &) { return true; }
 };
 
+// A device that hands every call to another. Decorators (a trace, a recorder,
+// a device that moves what a line draws) derive from it and override only
+// what they change.
+class TForwardingDevice : public TDevice {
+public:
+  explicit TForwardingDevice(TDevice &target) : FTarget(target) {}
+
+  TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
+  int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
+  void DrawText(const TTextRun &run) override { FTarget.DrawText(run); }
+  void FillRect(const TRect &r, TColor color) override { FTarget.FillRect(r, color); }
+  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
+    FTarget.Rectangle(r, pen, penWidth, brush);
+  }
+  void Line(TPoint from, TPoint to, TColor color, int width) override { FTarget.Line(from, to, color, width); }
+  void InvertFocusRect(const TRect &r) override { FTarget.InvertFocusRect(r); }
+  void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
+    FTarget.DrawPixmap(r, pixmap, source);
+  }
+  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
+    FTarget.DrawTiled(r, pixmap, tile, origin, source);
+  }
+  void SetClip(const std::optional<TRect> &r) override { FTarget.SetClip(r); }
+  TRgb ResolveColor(TColor color) override { return FTarget.ResolveColor(color); }
+  std::optional<TRect> TextInk(const TTextRun &run) override { return FTarget.TextInk(run); }
+  bool MayShow(const TRect &r) override { return FTarget.MayShow(r); }
+
+protected:
+  TDevice &Target() const { return FTarget; }
+
+private:
+  TDevice &FTarget;
+};
+
 } // namespace vesket

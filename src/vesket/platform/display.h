@@ -102,15 +102,14 @@ private:
 // A device that records what it is asked to draw into a list, and measures
 // (and resolves colours, and answers TextInk) through another device. Pictures
 // are recorded by rectangle and source and set Pictures.
-class TDisplayRecorder final : public TDevice {
+class TDisplayRecorder final : public TForwardingDevice {
 public:
-  TDisplayRecorder(TDevice &measure, TDisplayList &list) : FMeasure(measure), FList(list) {}
+  TDisplayRecorder(TDevice &measure, TDisplayList &list) : TForwardingDevice(measure), FList(list) {}
   bool Pictures = false; // a Picture or Tile operation was recorded
 
-  TFontMetrics Metrics(const TFont &font) override { return FMeasure.Metrics(font); }
-  int TextWidth(const TFont &font, std::string_view text) override { return FMeasure.TextWidth(font, text); }
-  TRgb ResolveColor(TColor color) override { return FMeasure.ResolveColor(color); }
-  std::optional<TRect> TextInk(const TTextRun &run) override { return FMeasure.TextInk(run); }
+  // What is recorded may be shown wherever it is replayed: pictures are
+  // drawn (and recorded) whatever their place.
+  bool MayShow(const TRect &) override { return true; }
 
   void DrawText(const TTextRun &run) override { FList.AddText(run); }
   void FillRect(const TRect &r, TColor color) override { FList.AddFill(r, color); }
@@ -130,7 +129,6 @@ public:
   void SetClip(const std::optional<TRect> &r) override { FList.AddClip(r); }
 
 private:
-  TDevice &FMeasure;
   TDisplayList &FList;
 };
 

@@ -56,50 +56,43 @@ public:
 };
 
 // Wraps another device and records everything it draws.
-class TTraceDevice : public TDevice {
+class TTraceDevice : public TForwardingDevice {
 public:
-  explicit TTraceDevice(TDevice &inner) : FInner(inner) {}
+  explicit TTraceDevice(TDevice &inner) : TForwardingDevice(inner) {}
   TTrace Trace;
 
-  TFontMetrics Metrics(const TFont &font) override { return FInner.Metrics(font); }
-  int TextWidth(const TFont &font, std::string_view text) override { return FInner.TextWidth(font, text); }
   void DrawText(const TTextRun &run) override {
     Trace.RecordText(run);
-    FInner.DrawText(run);
+    Target().DrawText(run);
   }
   void FillRect(const TRect &r, TColor color) override {
     Trace.RecordFill(r, color);
-    FInner.FillRect(r, color);
+    Target().FillRect(r, color);
   }
   void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
     Trace.RecordRectangle(r, pen, penWidth, brush);
-    FInner.Rectangle(r, pen, penWidth, brush);
+    Target().Rectangle(r, pen, penWidth, brush);
   }
   void Line(TPoint from, TPoint to, TColor color, int width) override {
     Trace.RecordLine(from, to, color, width);
-    FInner.Line(from, to, color, width);
+    Target().Line(from, to, color, width);
   }
   void InvertFocusRect(const TRect &r) override {
     Trace.RecordFocus(r);
-    FInner.InvertFocusRect(r);
+    Target().InvertFocusRect(r);
   }
   void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
     Trace.RecordImage(r, source);
-    FInner.DrawPixmap(r, pixmap, source);
+    Target().DrawPixmap(r, pixmap, source);
   }
   void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
     Trace.RecordTile(r, tile, origin, source);
-    FInner.DrawTiled(r, pixmap, tile, origin, source);
+    Target().DrawTiled(r, pixmap, tile, origin, source);
   }
   void SetClip(const std::optional<TRect> &r) override {
     Trace.RecordClip(r);
-    FInner.SetClip(r);
+    Target().SetClip(r);
   }
-  TRgb ResolveColor(TColor color) override { return FInner.ResolveColor(color); }
-  bool MayShow(const TRect &r) override { return FInner.MayShow(r); }
-
-private:
-  TDevice &FInner;
 };
 
 } // namespace vesket
