@@ -68,6 +68,55 @@ inline bool KeptPaintAgrees(TFixedDevice &device, TCanvas &canvas, const std::st
          canvas.RotatedFontsAlive() == 0;
 }
 
+// The same through a sequence of paints that keep what their lines drew, each
+// on a canvas of its own as a paint event makes one: with second over
+// everything, with first over everything (the lines whose drawing did not
+// change are kept from here), with second over everything and then on clip
+// (those lines are drawn from what was kept). Every paint with second draws,
+// op for op, what a recording paint with second draws on the lines it draws.
+inline bool KeptReplayAgrees(TFixedDevice &device, const TFont &font, const std::string &markup, const TRect &bounds,
+                             const TRenderOptions &first, const TRenderOptions &second, const TRect &clip) {
+  std::vector<std::size_t> lineOps;
+  TTrace fullOps;
+  TRenderResult r;
+  {
+    TKeptPaint recording;
+    recording.SetLineObserver([&](int line) {
+      lineOps.resize(static_cast<std::size_t>(line) + 1, device.Trace.Ops.size());
+      lineOps[static_cast<std::size_t>(line)] = device.Trace.Ops.size();
+    });
+    TCanvas canvas(device);
+    canvas.Font().Assign(font);
+    device.Trace.Clear();
+    recording.Paint(canvas, markup, bounds, second, bounds, r);
+    fullOps = device.Trace;
+    lineOps.push_back(device.Trace.Ops.size());
+  }
+  TKeptPaint kept;
+  const TRenderOptions *looks[] = {&second, &first, &second, &second};
+  const TRect areas[] = {bounds, bounds, bounds, clip};
+  for (int i = 0; i < 4; ++i) {
+    TCanvas canvas(device);
+    canvas.Font().Assign(font);
+    device.Trace.Clear();
+    kept.Paint(canvas, markup, bounds, *looks[i], areas[i], r);
+    if (canvas.SelectedFont() != 0 || canvas.RotatedFontsAlive() != 0)
+      return false;
+    if (looks[i] != &second)
+      continue;
+    std::string expected;
+    for (const int line : kept.PaintedLines()) {
+      if (static_cast<std::size_t>(line) + 1 >= lineOps.size())
+        return false;
+      expected +=
+          TraceText(fullOps, lineOps[static_cast<std::size_t>(line)], lineOps[static_cast<std::size_t>(line) + 1]);
+    }
+    if (TraceText(device.Trace, 0, device.Trace.Ops.size()) != expected)
+      return false;
+  }
+  return true;
+}
+
 // Lays the input out on the fixed device; false when the canvas is not as it
 // must be afterwards (its own font selected, no rotated font alive), or when a
 // probe answers otherwise than probing every line.
@@ -147,7 +196,8 @@ inline bool RunRenderInput(const std::uint8_t *data, std::size_t size) {
       before.HoverColor = o.HoverColor == clNone ? clAqua : clNone;
     const TRect clip = Rect(hitX, hitY, hitX + 1 + (flags >> 4) % 64, hitY + 1 + shadow * 3);
     try {
-      return KeptPaintAgrees(device, canvas, markup, bounds, before, o, clip);
+      return KeptPaintAgrees(device, canvas, markup, bounds, before, o, clip) &&
+             KeptReplayAgrees(device, canvas.Font(), markup, bounds, before, o, clip);
     } catch (const std::exception &) {
       return true; // a picture that raises does so for every paint alike
     }
