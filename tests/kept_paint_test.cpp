@@ -384,11 +384,12 @@ TEST(KeptPaintDisplayTest, AnUnchangedRepaintRunsNoLine) {
   EXPECT_EQ(OpText(device.Trace, 0, device.Trace.Ops.size()), OpText(whole, 0, whole.Ops.size()));
   EXPECT_EQ(Outputs(again, *canvas), outputs);
 
-  // After the hover moved, the lines whose state the move changed run and the
-  // rest replay.
+  // After the hover moved, the lines about the two anchors run and the rest
+  // replay: what the hovered anchor saved when it opened is read by no line
+  // after the next anchor opens.
   o.HoverIndex = 30;
   kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, again);
-  EXPECT_GT(kept.ReplayedLines(), 0u);
+  EXPECT_GE(kept.ReplayedLines(), kept.LineCount() - 6);
   EXPECT_LT(kept.ReplayedLines(), kept.LineCount());
 }
 

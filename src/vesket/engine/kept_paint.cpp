@@ -178,6 +178,9 @@ public:
   std::vector<int> Divergent;
   // The lines this call drew because their drawing may have changed.
   std::vector<int> Changed;
+  // The look's hovered anchor, when only it takes the hover look.
+  bool HoverOnly = false;
+  int HoverIndex = -1;
 
   bool Recording() const override { return FRecording; }
   int RightToLeft() const override { return FRecording ? -1 : K.FRightToLeft ? 1 : 0; }
@@ -231,6 +234,12 @@ public:
         // still draws differently from what was noted.
         TLineState &noted = K.FStarts[static_cast<std::size_t>(line.Start)];
         FScratch.Capture(E);
+        if (!AnchorSavesLive(E.LinkCount)) {
+          // What the hovered anchor saved is read by no line before it is
+          // saved again: it does not make this line draw otherwise.
+          FScratch.SavedAnchorBrush = noted.SavedAnchorBrush;
+          FScratch.SavedAnchorFontColor = noted.SavedAnchorFontColor;
+        }
         FChain = !FScratch.Same(noted);
         if (FChain)
           std::swap(noted, FScratch);
@@ -359,6 +368,13 @@ private:
     }
   }
 
+  // Whether, at a line start with linkCount anchors opened before it, a
+  // closing A tag may still read what the hovered anchor saved (the brush and
+  // font colour it had): when every anchor takes the hover look, or while the
+  // hovered anchor is the last one opened (it saves them when it opens, and
+  // only a closing tag met while it is the last one reads them).
+  bool AnchorSavesLive(int linkCount) const { return !HoverOnly || linkCount == HoverIndex; }
+
   void Drawn(int line) {
     FLastDrawn = line;
     K.FPainted.push_back(line);
@@ -370,7 +386,11 @@ private:
   // on from there to line.
   void JumpTo(TEngine &E, int line) {
     int start = line;
-    while (start > 0 && K.FLines[static_cast<std::size_t>(start)].Start < 0)
+    // A line is started alone from its noted state only where that state is
+    // whole: not where what the hovered anchor saved may still be read (the
+    // noted value may be one an earlier look left).
+    while (start > 0 && (K.FLines[static_cast<std::size_t>(start)].Start < 0 ||
+                         AnchorSavesLive(K.FLines[static_cast<std::size_t>(start)].LinksBefore)))
       --start;
     FLine = start;
     // Lines run since the last jump may have rewritten the markup ahead ("<#"
@@ -516,6 +536,8 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
           line.Recorded = false;
       }
       TPaintRun run(*this, canvas, false, clip);
+      run.HoverOnly = look.HoverOnly && !options.EveryAnchor;
+      run.HoverIndex = look.HoverIndex;
       // The lines where the new hovered anchor or BlinkVisible first shows.
       std::vector<int> &d = run.Divergent;
       if (look.HoverOnly && look.HoverIndex != FLook.HoverIndex) {
