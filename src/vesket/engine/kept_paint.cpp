@@ -387,10 +387,11 @@ private:
   void JumpTo(TEngine &E, int line) {
     int start = line;
     // A line is started alone from its noted state only where that state is
-    // whole: not where what the hovered anchor saved may still be read (the
-    // noted value may be one an earlier look left).
+    // whole: not where what the hovered anchor saved may still be read, for
+    // the noted value may be one an earlier look left (when only the hovered
+    // anchor takes the hover look, the comparisons leave it out elsewhere).
     while (start > 0 && (K.FLines[static_cast<std::size_t>(start)].Start < 0 ||
-                         AnchorSavesLive(K.FLines[static_cast<std::size_t>(start)].LinksBefore)))
+                         (HoverOnly && K.FLines[static_cast<std::size_t>(start)].LinksBefore == HoverIndex)))
       --start;
     FLine = start;
     // Lines run since the last jump may have rewritten the markup ahead ("<#"
