@@ -393,6 +393,33 @@ TEST(KeptPaintDisplayTest, AnUnchangedRepaintRunsNoLine) {
   EXPECT_LT(kept.ReplayedLines(), kept.LineCount());
 }
 
+// A repaint of a few lines in the middle of a long text runs those lines
+// only (from their noted states), whichever anchors take the hover look.
+TEST(KeptPaintDisplayTest, AClippedRepaintRunsOnlyTheLinesItDraws) {
+  std::string markup;
+  for (int i = 0; i < 400; ++i)
+    markup += "word" + std::to_string(i) + " <A href=\"" + std::to_string(i) + "\">link</A> more ";
+  for (const bool hoverOnly : {false, true}) {
+    TFixedDevice fixed;
+    TMeasureCounter device(fixed);
+    const TRect bounds = Rect(0, 0, 120, 100000);
+    TRenderOptions o;
+    o.HoverOnly = hoverOnly;
+    o.HoverColor = clLime;
+    o.HoverIndex = 200;
+    TKeptPaint kept;
+    TRenderResult r;
+    std::optional<TCanvas> canvas;
+    kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, r);
+    ASSERT_GT(kept.LineCount(), 150u);
+    const int full = device.Measured;
+    device.Measured = 0;
+    kept.Paint(canvas.emplace(device), markup, bounds, o, Rect(0, r.ExtentY / 2, 120, r.ExtentY / 2 + 30), r);
+    EXPECT_LE(kept.PaintedLines().size(), 4u);
+    EXPECT_LT(device.Measured, full / 20) << "hover only " << hoverOnly;
+  }
+}
+
 // One kept paint through a sequence of looks and clips, its display list at
 // its default size, nearly empty and of no room at all: every paint draws what
 // the full paint of its look draws for the lines it draws.
