@@ -1,5 +1,6 @@
 #include "vesket/widgets/vesket_painter.h"
 
+#include "vesket/control/kept_text.h"
 #include "vesket/engine/engine.h"
 #include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <vector>
 
 namespace vesket {
@@ -101,148 +101,6 @@ QPalette DevicePaletteOf(const QPalette &palette, const QColor &text) {
 // the state's own heap (font names, the open anchor's href), estimated.
 constexpr std::size_t LineHeapEstimate = 64 + 96;
 
-// What one drawing pass of the text handed its device, laid out at (0, 0):
-// replayed at any point, it draws what the pass would have drawn there,
-// without laying the text out again.
-struct TDisplayList {
-  struct TOp {
-    enum TKind : std::uint8_t { Text, Fill, Rectangle, Line, Focus, Clip } Kind = Text;
-    bool HasA = false, HasB = false; // Text: background; Rectangle: pen, brush; Clip: a rectangle
-    int Font = 0, Escapement = 0, Width = 0;
-    TRect R{};
-    TPoint From{}, To{};
-    TColor Color = clNone, A = clNone, B = clNone;
-    std::uint32_t TextAt = 0, TextLength = 0;
-  };
-  std::vector<TFont> Fonts;
-  std::vector<TOp> Ops;
-  std::string Chars;    // the texts of the runs, one after another
-  TColor Link = clNone; // the link colour it was recorded with
-  bool Valid = false;   // recorded (a list emptied for a new text keeps its room)
-
-  void Clear() {
-    Fonts.clear();
-    Ops.clear();
-    Chars.clear();
-    Valid = false;
-  }
-
-  std::size_t Bytes() const {
-    return Fonts.capacity() * (sizeof(TFont) + 32) + Ops.capacity() * sizeof(TOp) + Chars.capacity();
-  }
-
-  void Replay(TDevice &device, int dx, int dy) const {
-    const auto move = [dx, dy](TRect r) { return Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy); };
-    for (const TOp &op : Ops) {
-      switch (op.Kind) {
-      case TOp::Text: {
-        TTextRun run;
-        run.Font = &Fonts[static_cast<std::size_t>(op.Font)];
-        run.Escapement = op.Escapement;
-        run.Cell = move(op.R);
-        run.Text = std::string_view(Chars).substr(op.TextAt, op.TextLength);
-        if (op.HasA)
-          run.Background = op.A;
-        device.DrawText(run);
-        break;
-      }
-      case TOp::Fill:
-        device.FillRect(move(op.R), op.Color);
-        break;
-      case TOp::Rectangle:
-        device.Rectangle(move(op.R), op.HasA ? std::optional<TColor>(op.A) : std::nullopt, op.Width,
-                         op.HasB ? std::optional<TColor>(op.B) : std::nullopt);
-        break;
-      case TOp::Line:
-        device.Line({op.From.X + dx, op.From.Y + dy}, {op.To.X + dx, op.To.Y + dy}, op.Color, op.Width);
-        break;
-      case TOp::Focus:
-        device.InvertFocusRect(move(op.R));
-        break;
-      case TOp::Clip:
-        device.SetClip(op.HasA ? std::optional<TRect>(move(op.R)) : std::nullopt);
-        break;
-      }
-    }
-  }
-};
-
-// The device of a recording pass: measures through another device and keeps
-// what it is asked to draw. Pictures are not kept: a text that draws one is
-// painted by the engine every time (Failed).
-class TRecorder final : public TDevice {
-public:
-  TRecorder(TDevice &measure, TDisplayList &list) : FMeasure(measure), FList(list) {}
-  bool Failed = false;
-
-  TFontMetrics Metrics(const TFont &font) override { return FMeasure.Metrics(font); }
-  int TextWidth(const TFont &font, std::string_view text) override { return FMeasure.TextWidth(font, text); }
-  TRgb ResolveColor(TColor color) override { return FMeasure.ResolveColor(color); }
-  std::optional<TRect> TextInk(const TTextRun &run) override { return FMeasure.TextInk(run); }
-
-  void DrawText(const TTextRun &run) override {
-    TDisplayList::TOp &op = Add(TDisplayList::TOp::Text);
-    op.Font = FontIndex(*run.Font);
-    op.Escapement = run.Escapement;
-    op.R = run.Cell;
-    op.TextAt = static_cast<std::uint32_t>(FList.Chars.size());
-    op.TextLength = static_cast<std::uint32_t>(run.Text.size());
-    FList.Chars.append(run.Text);
-    op.HasA = run.Background.has_value();
-    op.A = run.Background.value_or(clNone);
-  }
-  void FillRect(const TRect &r, TColor color) override {
-    TDisplayList::TOp &op = Add(TDisplayList::TOp::Fill);
-    op.R = r;
-    op.Color = color;
-  }
-  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
-    TDisplayList::TOp &op = Add(TDisplayList::TOp::Rectangle);
-    op.R = r;
-    op.HasA = pen.has_value();
-    op.A = pen.value_or(clNone);
-    op.Width = penWidth;
-    op.HasB = brush.has_value();
-    op.B = brush.value_or(clNone);
-  }
-  void Line(TPoint from, TPoint to, TColor color, int width) override {
-    TDisplayList::TOp &op = Add(TDisplayList::TOp::Line);
-    op.From = from;
-    op.To = to;
-    op.Color = color;
-    op.Width = width;
-  }
-  void InvertFocusRect(const TRect &r) override { Add(TDisplayList::TOp::Focus).R = r; }
-  void DrawPixmap(const TRect &, const TPixmap &, std::string_view) override { Failed = true; }
-  void DrawTiled(const TRect &, const TPixmap &, TSize, TPoint, std::string_view) override { Failed = true; }
-  void SetClip(const std::optional<TRect> &r) override {
-    TDisplayList::TOp &op = Add(TDisplayList::TOp::Clip);
-    op.HasA = r.has_value();
-    op.R = r.value_or(TRect{});
-  }
-
-private:
-  TDisplayList::TOp &Add(TDisplayList::TOp::TKind kind) {
-    TDisplayList::TOp &op = FList.Ops.emplace_back();
-    op.Kind = kind;
-    return op;
-  }
-  int FontIndex(const TFont &font) {
-    std::vector<TFont> &fonts = FList.Fonts;
-    if (FLast >= 0 && fonts[static_cast<std::size_t>(FLast)].Revision() == font.Revision())
-      return FLast;
-    for (std::size_t i = 0; i < fonts.size(); ++i)
-      if (fonts[i].Revision() == font.Revision() || fonts[i].SameAs(font))
-        return FLast = static_cast<int>(i);
-    fonts.push_back(font);
-    return FLast = static_cast<int>(fonts.size() - 1);
-  }
-
-  TDevice &FMeasure;
-  TDisplayList &FList;
-  int FLast = -1;
-};
-
 } // namespace
 
 struct VesketPainter::Private {
@@ -259,13 +117,10 @@ struct VesketPainter::Private {
   mutable bool Measured = false;
   mutable int ExtentX = 0, ExtentY = 0, LinkCount = 0;
   mutable std::string PlainText;
-  // The kept layouts, made when first needed.
-  mutable std::unique_ptr<TKeptPaint> Paint;
-  mutable std::unique_ptr<TKeptLayout> Probe;
-  // What the plain look (no hovered or focused anchor) draws, recorded once;
-  // DisplayFailed when the text draws what a recording cannot keep.
-  mutable std::unique_ptr<TDisplayList> Display;
-  mutable bool DisplayFailed = false;
+  // The kept layouts and the recording of the plain look (no hovered or
+  // focused anchor), made when first needed: the same object, and the same
+  // calls, a VesketWidget's label paints and probes through.
+  mutable TKeptText Kept;
 
   // The palette the device resolves system colours from, for the plain and
   // the selected look, made when first needed.
@@ -300,11 +155,7 @@ struct VesketPainter::Private {
   void LayoutChanged() {
     Measured = false;
     PlainText.clear();
-    Paint.reset();
-    Probe.reset();
-    if (Display)
-      Display->Clear(); // its room serves the next recording
-    DisplayFailed = false;
+    Kept.Release(true); // the recording's room serves the next one
   }
 
   int LayoutWidth() const { return Width > 0 ? Width : Unlimited; }
@@ -343,33 +194,17 @@ struct VesketPainter::Private {
   // The display list of the plain look, selected or not, recorded when
   // missing; false when the text cannot be drawn from one.
   bool EnsureDisplay(bool selected) const {
-    const TColor link = ColorOf(Link(selected));
-    if (Display && Display->Valid && Display->Link == link)
-      return true;
-    if (DisplayFailed)
-      return false;
-    if (!Display)
-      Display = std::make_unique<TDisplayList>();
-    TDisplayList &list = *Display;
-    list.Clear();
-    list.Link = link;
-    list.Ops.reserve(Markup.size() / 16 + 4);
-    list.Chars.reserve(Markup.size() / 2);
-    TCanvas &measuring = MeasuringCanvas();
-    TRecorder recorder(measuring.Device(), list);
-    TCanvas canvas(recorder);
-    canvas.Font().Assign(EngineFont);
-    canvas.Brush().SetStyle(bsClear);
     PaintState state;
     state.selected = selected;
-    Note(Render(canvas, Markup, Bounds({0, 0}), Options(state)));
-    if (recorder.Failed) {
-      DisplayFailed = true;
-      list.Clear();
+    const TRenderOptions options = Options(state);
+    if (Kept.Recorded(options.URLColor))
+      return true;
+    if (Kept.RecordFailed())
       return false;
-    }
-    list.Valid = true;
-    return true;
+    TRenderResult r;
+    const bool recorded = Kept.Record(MeasuringCanvas().Device(), EngineFont, Markup, Bounds({0, 0}), options, r);
+    Note(std::move(r));
+    return recorded;
   }
 
   void PaintAt(QPainter &painter, QPoint at, const QRect &clip, const PaintState &state) const {
@@ -380,7 +215,7 @@ struct VesketPainter::Private {
     if (clip.isValid())
       device.SetVisibleArea(clip);
     if (state.hoveredAnchor < 0 && state.focusedAnchor < 0 && EnsureDisplay(state.selected)) {
-      Display->Replay(device, at.x(), at.y());
+      Kept.Replay(device, at.x(), at.y());
       return;
     }
     // Other looks are drawn by the engine, from the layout the last such
@@ -388,13 +223,11 @@ struct VesketPainter::Private {
     TCanvas canvas(device);
     canvas.Font().Assign(EngineFont);
     canvas.Brush().SetStyle(bsClear);
-    if (!Paint)
-      Paint = std::make_unique<TKeptPaint>();
-    constexpr int far = 1 << 29;
-    const TRect area = clip.isValid() ? Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1)
-                                      : Rect(-far, -far, far, far);
+    std::vector<TRect> area;
+    if (clip.isValid())
+      area.push_back(Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1));
     TRenderResult r;
-    Paint->Paint(canvas, Markup, Bounds(at), Options(state), area, r, Revision);
+    Kept.Paint(canvas, Markup, Revision, Bounds(at), Options(state), area, r);
     if (!Measured)
       Note(std::move(r));
   }
@@ -635,10 +468,8 @@ VesketPainter::Anchor VesketPainter::anchorAt(const QPoint &pos) const {
   o.HitX = pos.x();
   o.HitY = pos.y();
   o.URLColor = clWhite; // a probe reads no colour
-  if (!d->Probe)
-    d->Probe = std::make_unique<TKeptLayout>();
   TRenderResult r;
-  d->Probe->Probe(canvas, d->Markup, d->Bounds({0, 0}), o, r, d->Revision);
+  d->Kept.Probe(canvas, d->Markup, d->Revision, d->Bounds({0, 0}), o, r);
   if (!d->Measured)
     d->Note(std::move(r));
   if (!r.Result || r.HitHref.empty())
@@ -668,27 +499,26 @@ std::size_t VesketPainter::memoryUsage() const {
   std::size_t bytes =
       sizeof(VesketPainter) + sizeof(Private) + d->Markup.capacity() + d->PlainText.capacity() + 3 * block;
   const std::size_t text = d->Markup.size();
-  if (d->Paint) {
+  if (const TKeptPaint *paint = d->Kept.PaintLayout()) {
     bytes += sizeof(TKeptPaint);
-    if (d->Paint->Kept())
-      bytes += 2 * text + d->Paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size();
+    if (paint->Kept())
+      bytes += 2 * text + paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size();
   }
-  if (d->Display)
-    bytes += sizeof(TDisplayList) + d->Display->Bytes() + 4 * block;
-  if (d->Probe) {
-    bytes += sizeof(TKeptLayout);
-    if (d->Probe->Kept())
-      bytes += 2 * text + d->Probe->LineCount() * LineHeapEstimate + d->Probe->StartCount() * sizeof(TLineState) +
-               d->PlainText.size();
-  }
+  if (const std::size_t recording = d->Kept.RecordingBytes())
+    bytes += recording + 4 * block;
+  for (int slot = 0; slot < 2; ++slot)
+    if (const TKeptLayout *probe = d->Kept.ProbeLayout(slot)) {
+      bytes += sizeof(TKeptLayout);
+      if (probe->Kept())
+        bytes += 2 * text + probe->LineCount() * LineHeapEstimate + probe->StartCount() * sizeof(TLineState) +
+                 d->PlainText.size();
+    }
   return bytes;
 }
 
 void VesketPainter::releaseLayouts() const {
   impl();
-  d->Paint.reset();
-  d->Probe.reset();
-  d->Display.reset();
+  d->Kept.Release();
 }
 
 } // namespace vesket
