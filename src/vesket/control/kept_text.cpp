@@ -3,6 +3,8 @@
 #include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -81,7 +83,25 @@ public:
   bool Failed = false;
 
   TFontMetrics Metrics(const TFont &font) override { return FMeasure.Metrics(font); }
-  int TextWidth(const TFont &font, std::string_view text) override { return FMeasure.TextWidth(font, text); }
+  // The engine measures each word of a line in its measuring pass and again
+  // in its drawing pass: the second time is answered from the widths this
+  // recording already asked for.
+  int TextWidth(const TFont &font, std::string_view text) override {
+    if (text.empty() || text.size() > TKnownWidth::MaxText)
+      return FMeasure.TextWidth(font, text);
+    TKnownWidth key;
+    key.Shape = font.ShapeRevision();
+    key.Size = static_cast<std::uint32_t>(text.size());
+    Load(text, key.Head, key.Tail);
+    const std::uint64_t h =
+        (key.Head ^ (key.Tail * 0xFF51AFD7ED558CCDull) ^ (key.Shape << 8) ^ key.Size) * 0x9E3779B97F4A7C15ull;
+    TKnownWidth &known = FKnown[static_cast<std::size_t>(h >> 58) & (KnownWidths - 1)];
+    if (known.Size == key.Size && known.Head == key.Head && known.Tail == key.Tail && known.Shape == key.Shape)
+      return known.Width;
+    key.Width = FMeasure.TextWidth(font, text);
+    known = key;
+    return key.Width;
+  }
   TRgb ResolveColor(TColor color) override { return FMeasure.ResolveColor(color); }
   std::optional<TRect> TextInk(const TTextRun &run) override { return FMeasure.TextInk(run); }
 
@@ -127,6 +147,39 @@ public:
   }
 
 private:
+  // A width measured during this recording: a text of at most MaxText bytes
+  // (Size, held whole by Head and Tail, see Load) of a font with that shape
+  // revision (fonts with one shape revision have one face, height and style).
+  struct TKnownWidth {
+    static constexpr std::size_t MaxText = 16;
+    std::uint64_t Shape = 0, Head = 0, Tail = 0;
+    std::uint32_t Size = 0; // 0: no width kept
+    int Width = 0;
+  };
+  static constexpr std::size_t KnownWidths = 64;
+
+  // A text of 1 to 16 bytes as two words that, with its length, tell it
+  // from every other: its first and last eight bytes (overlapping), its first
+  // and last four, or its first, middle and last byte.
+  static void Load(std::string_view text, std::uint64_t &head, std::uint64_t &tail) {
+    const char *p = text.data();
+    const std::size_t n = text.size();
+    tail = 0;
+    if (n >= 8) {
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t first = 0, last = 0;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      head = first | static_cast<std::uint64_t>(last) << 32;
+    } else {
+      head = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+             static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+             static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+  }
+
   TDisplayList::TOp &Add(TDisplayList::TOp::TKind kind) {
     TDisplayList::TOp &op = FList.Ops.emplace_back();
     op.Kind = kind;
@@ -146,6 +199,7 @@ private:
   TDevice &FMeasure;
   TDisplayList &FList;
   int FLast = -1;
+  TKnownWidth FKnown[KnownWidths];
 };
 
 } // namespace

@@ -280,30 +280,32 @@ void VesketPainter::setMarkup(const QString &markup) {
   // UTF-8 into a buffer of the thread's, so that a painter given one text
   // after another (a cache's entries are) keeps its own buffer.
   thread_local std::string utf8;
-  utf8.clear();
   const char16_t *p = reinterpret_cast<const char16_t *>(markup.utf16()), *end = p + markup.size();
+  utf8.resize(static_cast<std::size_t>(markup.size()) * 3); // the most a UTF-16 unit takes
+  char *out = utf8.data();
   while (p < end) {
     char32_t c = *p++;
     if (c < 0x80) {
-      utf8.push_back(static_cast<char>(c));
+      *out++ = static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00); // four bytes for two units
     else if (c >= 0xD800 && c < 0xE000)
       c = 0xFFFD; // a lone surrogate
     if (c < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-      utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  utf8.resize(static_cast<std::size_t>(out - utf8.data()));
   if (utf8 == d->Markup)
     return;
   d->Markup.assign(utf8);
