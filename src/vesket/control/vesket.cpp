@@ -1,9 +1,8 @@
 #include "vesket/control/vesket.h"
 
+#include "vesket/control/kept_text.h"
 #include "vesket/engine/attributes.h"
 #include "vesket/engine/engine.h"
-#include "vesket/engine/kept_paint.h"
-#include "vesket/engine/layout.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/application.h"
 #include "vesket/platform/frame3d.h"
@@ -24,9 +23,7 @@ TColor BevelBottom(TPanelBevel bevel) { return bevel == bvLowered ? clBtnHighlig
 TVesket::TVesket(TComponent *AOwner) : TCustomLabel(AOwner) {
   FAutoSizing = false;
   FPictureCache = std::make_unique<TWebPictureCache>();
-  FKept[0] = std::make_unique<TKeptLayout>();
-  FKept[1] = std::make_unique<TKeptLayout>();
-  FKeptPaint = std::make_unique<TKeptPaint>();
+  FText = std::make_unique<TKeptText>();
   FHTMLText = std::make_unique<TStringList>();
   FHTMLText->OnChange = [this](TObject *Sender) { HTMLTextChanged(Sender); };
   SetCaption("");
@@ -188,9 +185,7 @@ void TVesket::ForgetMarkupText() {
   FMarkupKept = false;
   FMarkup.clear();
   FMarkup.shrink_to_fit();
-  FKept[0]->Clear();
-  FKept[1]->Clear();
-  FKeptPaint->Clear();
+  FText->Clear();
 }
 
 std::string TVesket::LendMarkupText() {
@@ -273,21 +268,13 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
   const std::uint64_t revision = lent ? FMarkupRevision : 0;
   TRenderResult r;
   r.PlainText.swap(PlainText); // its buffer takes the plain text again
-  if (painting) {
-    // A paint draws from the layout kept for painting, only the lines the
-    // host asks for.
-    constexpr int far = 1 << 29;
-    const std::vector<TRect> everywhere{Rect(-far, -far, far, far)};
-    FKeptPaint->Paint(Canvas, Text, Bounds, o, PaintArea().empty() ? everywhere : PaintArea(), r, revision);
-  } else {
-    // A probe is answered from the layout kept for these bounds, or lays the
-    // text out into the layout used least recently.
-    int slot = FKeptLast;
-    if (!FKept[slot]->Kept() || !FKept[slot]->SameBounds(Bounds))
-      slot = FKept[1 - slot]->Kept() && FKept[1 - slot]->SameBounds(Bounds) ? 1 - slot : 1 - FKeptLast;
-    FKeptLast = slot;
-    FKept[slot]->Probe(Canvas, Text, Bounds, o, r, revision);
-  }
+  // Paints and probes go through the text's kept layouts (kept_text.h), as
+  // a VesketPainter's do: a paint draws only the lines the host asks for; a
+  // probe is answered from the layout kept for these bounds.
+  if (painting)
+    FText->Paint(Canvas, Text, revision, Bounds, o, PaintArea(), r);
+  else
+    FText->Probe(Canvas, Text, revision, Bounds, o, r);
   HitHref = std::move(r.HitHref);
   PlainText = std::move(r.PlainText);
   FocusedHref = std::move(r.FocusedHref);
@@ -330,7 +317,7 @@ void TVesket::BlinkTick() {
   FBlinkVisible = !FBlinkVisible;
   // Once both phases were painted, only the blinking lines are repainted.
   std::vector<TRect> area;
-  if (!FKeptPaint->BlinkArea(area)) {
+  if (!FText->BlinkArea(area)) {
     Invalidate();
     return;
   }
@@ -477,7 +464,7 @@ int TVesket::HoverLookIndex() const {
   return FHoverAnchorIndex != -1 ? FHoverAnchorIndex : FKeyboardAnchor >= 0 ? FKeyboardAnchor + 1 : -1;
 }
 
-const std::vector<TRect> &TVesket::UnpaintedArea() const { return FKeptPaint->Unpainted(); }
+const std::vector<TRect> &TVesket::UnpaintedArea() const { return FText->Unpainted(); }
 
 // Link interaction -----------------------------------------------------------
 

@@ -20,8 +20,7 @@
 namespace vesket {
 
 class TImageList;
-class TKeptLayout;
-class TKeptPaint;
+class TKeptText;
 class TWebPictureCache;
 
 enum TVAlignment : unsigned char { tvaTop, tvaCenter, tvaBottom };
@@ -227,13 +226,11 @@ private:
   // The plain text of the label's own paints and hit tests, which they do not
   // read: kept so that its buffer serves the next call.
   std::string FDiscardedPlainText;
-  // The layouts probes are answered from: one for the layout rectangle and
-  // one for the rectangle the vertical alignment measures in.
-  std::unique_ptr<TKeptLayout> FKept[2];
-  // The layout paints draw from: a paint draws the lines its area meets, and a
-  // blink tick repaints the blinking lines only.
-  std::unique_ptr<TKeptPaint> FKeptPaint;
-  int FKeptLast = 0;
+  // The layouts paints draw from and probes are answered from (kept_text.h):
+  // a paint draws the lines its area meets, a blink tick repaints the
+  // blinking lines only, and probes keep a layout for the layout rectangle
+  // and one for the rectangle the vertical alignment measures in.
+  std::unique_ptr<TKeptText> FText;
   int FKeyboardAnchor = -1;
 };
 

@@ -102,7 +102,7 @@ private:
 // A device that records what it is asked to draw into a list, and measures
 // (and resolves colours, and answers TextInk) through another device. Pictures
 // are recorded by rectangle and source and set Pictures.
-class TDisplayRecorder final : public TForwardingDevice {
+class TDisplayRecorder : public TForwardingDevice {
 public:
   TDisplayRecorder(TDevice &measure, TDisplayList &list) : TForwardingDevice(measure), FList(list) {}
   bool Pictures = false; // a Picture or Tile operation was recorded

@@ -1,10 +1,10 @@
 #include "vesket/widgets/vesket_painter.h"
 
+#include "vesket/control/kept_text.h"
 #include "vesket/engine/engine.h"
 #include "vesket/engine/kept_paint.h"
 #include "vesket/engine/layout.h"
 #include "vesket/platform/canvas.h"
-#include "vesket/platform/display.h"
 #include "vesket/platform/qt/qt_device.h"
 #include "vesket/platform/qt/qt_fonts.h"
 
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <vector>
 
 namespace vesket {
@@ -102,21 +101,6 @@ QPalette DevicePaletteOf(const QPalette &palette, const QColor &text) {
 // the state's own heap (font names, the open anchor's href), estimated.
 constexpr std::size_t LineHeapEstimate = 64 + 96;
 
-// The plain look's display list: what one drawing pass of the text handed its
-// device, laid out at (0, 0), and the link colour it was recorded with.
-// Replayed at any point, it draws what the pass would have drawn there,
-// without laying the text out again.
-struct TPlainDisplay {
-  TDisplayList List;
-  TColor Link = clNone;
-  bool Valid = false; // recorded (a list emptied for a new text keeps its room)
-
-  void Clear() {
-    List.Clear();
-    Valid = false;
-  }
-};
-
 } // namespace
 
 struct VesketPainter::Private {
@@ -133,13 +117,10 @@ struct VesketPainter::Private {
   mutable bool Measured = false;
   mutable int ExtentX = 0, ExtentY = 0, LinkCount = 0;
   mutable std::string PlainText;
-  // The kept layouts, made when first needed.
-  mutable std::unique_ptr<TKeptPaint> Paint;
-  mutable std::unique_ptr<TKeptLayout> Probe;
-  // What the plain look (no hovered or focused anchor) draws, recorded once;
-  // DisplayFailed when the text draws what a recording cannot keep.
-  mutable std::unique_ptr<TPlainDisplay> Display;
-  mutable bool DisplayFailed = false;
+  // The kept layouts and the recording of the plain look (no hovered or
+  // focused anchor), made when first needed: the same object, and the same
+  // calls, a VesketWidget's label paints and probes through.
+  mutable TKeptText Kept;
 
   // The palette the device resolves system colours from, for the plain and
   // the selected look, made when first needed.
@@ -174,11 +155,7 @@ struct VesketPainter::Private {
   void LayoutChanged() {
     Measured = false;
     PlainText.clear();
-    Paint.reset();
-    Probe.reset();
-    if (Display)
-      Display->Clear(); // its room serves the next recording
-    DisplayFailed = false;
+    Kept.Release(true); // the recording's room serves the next one
   }
 
   int LayoutWidth() const { return Width > 0 ? Width : Unlimited; }
@@ -217,34 +194,17 @@ struct VesketPainter::Private {
   // The display list of the plain look, selected or not, recorded when
   // missing; false when the text cannot be drawn from one.
   bool EnsureDisplay(bool selected) const {
-    const TColor link = ColorOf(Link(selected));
-    if (Display && Display->Valid && Display->Link == link)
-      return true;
-    if (DisplayFailed)
-      return false;
-    if (!Display)
-      Display = std::make_unique<TPlainDisplay>();
-    TPlainDisplay &display = *Display;
-    display.Clear();
-    display.Link = link;
-    display.List.Ops.reserve(Markup.size() / 16 + 4);
-    TCanvas &measuring = MeasuringCanvas();
-    TDisplayRecorder recorder(measuring.Device(), display.List);
-    TCanvas canvas(recorder);
-    canvas.Font().Assign(EngineFont);
-    canvas.Brush().SetStyle(bsClear);
     PaintState state;
     state.selected = selected;
-    Note(Render(canvas, Markup, Bounds({0, 0}), Options(state)));
-    // Pictures are not kept: a text that draws one is painted by the engine
-    // every time.
-    if (recorder.Pictures) {
-      DisplayFailed = true;
-      display.Clear();
+    const TRenderOptions options = Options(state);
+    if (Kept.Recorded(options.URLColor))
+      return true;
+    if (Kept.RecordFailed())
       return false;
-    }
-    display.Valid = true;
-    return true;
+    TRenderResult r;
+    const bool recorded = Kept.Record(MeasuringCanvas().Device(), EngineFont, Markup, Bounds({0, 0}), options, r);
+    Note(std::move(r));
+    return recorded;
   }
 
   void PaintAt(QPainter &painter, QPoint at, const QRect &clip, const PaintState &state) const {
@@ -255,7 +215,7 @@ struct VesketPainter::Private {
     if (clip.isValid())
       device.SetVisibleArea(clip);
     if (state.hoveredAnchor < 0 && state.focusedAnchor < 0 && EnsureDisplay(state.selected)) {
-      Display->List.Replay(device, at.x(), at.y());
+      Kept.Replay(device, at.x(), at.y());
       return;
     }
     // Other looks are drawn by the engine, from the layout the last such
@@ -263,13 +223,11 @@ struct VesketPainter::Private {
     TCanvas canvas(device);
     canvas.Font().Assign(EngineFont);
     canvas.Brush().SetStyle(bsClear);
-    if (!Paint)
-      Paint = std::make_unique<TKeptPaint>();
-    constexpr int far = 1 << 29;
-    const TRect area = clip.isValid() ? Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1)
-                                      : Rect(-far, -far, far, far);
+    std::vector<TRect> area;
+    if (clip.isValid())
+      area.push_back(Rect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1));
     TRenderResult r;
-    Paint->Paint(canvas, Markup, Bounds(at), Options(state), area, r, Revision);
+    Kept.Paint(canvas, Markup, Revision, Bounds(at), Options(state), area, r);
     if (!Measured)
       Note(std::move(r));
   }
@@ -322,30 +280,32 @@ void VesketPainter::setMarkup(const QString &markup) {
   // UTF-8 into a buffer of the thread's, so that a painter given one text
   // after another (a cache's entries are) keeps its own buffer.
   thread_local std::string utf8;
-  utf8.clear();
   const char16_t *p = reinterpret_cast<const char16_t *>(markup.utf16()), *end = p + markup.size();
+  utf8.resize(static_cast<std::size_t>(markup.size()) * 3); // the most a UTF-16 unit takes
+  char *out = utf8.data();
   while (p < end) {
     char32_t c = *p++;
     if (c < 0x80) {
-      utf8.push_back(static_cast<char>(c));
+      *out++ = static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+      c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00); // four bytes for two units
     else if (c >= 0xD800 && c < 0xE000)
       c = 0xFFFD; // a lone surrogate
     if (c < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-      utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  utf8.resize(static_cast<std::size_t>(out - utf8.data()));
   if (utf8 == d->Markup)
     return;
   d->Markup.assign(utf8);
@@ -510,10 +470,8 @@ VesketPainter::Anchor VesketPainter::anchorAt(const QPoint &pos) const {
   o.HitX = pos.x();
   o.HitY = pos.y();
   o.URLColor = clWhite; // a probe reads no colour
-  if (!d->Probe)
-    d->Probe = std::make_unique<TKeptLayout>();
   TRenderResult r;
-  d->Probe->Probe(canvas, d->Markup, d->Bounds({0, 0}), o, r, d->Revision);
+  d->Kept.Probe(canvas, d->Markup, d->Revision, d->Bounds({0, 0}), o, r);
   if (!d->Measured)
     d->Note(std::move(r));
   if (!r.Result || r.HitHref.empty())
@@ -543,27 +501,26 @@ std::size_t VesketPainter::memoryUsage() const {
   std::size_t bytes =
       sizeof(VesketPainter) + sizeof(Private) + d->Markup.capacity() + d->PlainText.capacity() + 3 * block;
   const std::size_t text = d->Markup.size();
-  if (d->Paint) {
+  if (const TKeptPaint *paint = d->Kept.PaintLayout()) {
     bytes += sizeof(TKeptPaint);
-    if (d->Paint->Kept())
-      bytes += 2 * text + d->Paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size();
+    if (paint->Kept())
+      bytes += 2 * text + paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size();
   }
-  if (d->Display)
-    bytes += sizeof(TPlainDisplay) + d->Display->List.Bytes() + 4 * block;
-  if (d->Probe) {
-    bytes += sizeof(TKeptLayout);
-    if (d->Probe->Kept())
-      bytes += 2 * text + d->Probe->LineCount() * LineHeapEstimate + d->Probe->StartCount() * sizeof(TLineState) +
-               d->PlainText.size();
-  }
+  if (const std::size_t recording = d->Kept.RecordingBytes())
+    bytes += recording + 4 * block;
+  for (int slot = 0; slot < 2; ++slot)
+    if (const TKeptLayout *probe = d->Kept.ProbeLayout(slot)) {
+      bytes += sizeof(TKeptLayout);
+      if (probe->Kept())
+        bytes += 2 * text + probe->LineCount() * LineHeapEstimate + probe->StartCount() * sizeof(TLineState) +
+                 d->PlainText.size();
+    }
   return bytes;
 }
 
 void VesketPainter::releaseLayouts() const {
   impl();
-  d->Paint.reset();
-  d->Probe.reset();
-  d->Display.reset();
+  d->Kept.Release();
 }
 
 } // namespace vesket

@@ -1011,21 +1011,34 @@ struct TQtDevice::TPending {
   std::optional<QPen> Pen;
 };
 
+std::unique_ptr<TQtDevice::TPending> &TQtDevice::SparePending() {
+  thread_local std::unique_ptr<TPending> spare;
+  return spare;
+}
+
 TQtDevice::TQtDevice(QPaintDevice &target)
-    : FOwnPainter(std::make_unique<QPainter>()), FPending(std::make_unique<TPending>()) {
+    : FOwnPainter(std::make_unique<QPainter>()),
+      FPending(SparePending() ? std::move(SparePending()) : std::make_unique<TPending>()) {
   if (!FOwnPainter->begin(&target))
     throw std::runtime_error("cannot paint on the target device");
   FPainter = FOwnPainter.get();
   SetUpPainter(*FPainter);
 }
 
-TQtDevice::TQtDevice(QPainter &painter) : FPainter(&painter), FPending(std::make_unique<TPending>()) {
+TQtDevice::TQtDevice(QPainter &painter)
+    : FPainter(&painter), FPending(SparePending() ? std::move(SparePending()) : std::make_unique<TPending>()) {
   if (!painter.isActive())
     throw std::runtime_error("the painter is not active");
   SetUpPainter(*FPainter);
 }
 
-TQtDevice::~TQtDevice() { Flush(); }
+TQtDevice::~TQtDevice() {
+  Flush();
+  // Flushed, the batch holds no glyphs: only its lists' room and the face
+  // and pen it last drew with.
+  if (!SparePending())
+    SparePending() = std::move(FPending);
+}
 
 void TQtDevice::ClearSharedCache() { SharedCache().Clear(); }
 

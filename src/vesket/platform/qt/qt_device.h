@@ -198,6 +198,10 @@ private:
   std::unique_ptr<QPainter> FOwnPainter;
   QPainter *FPainter = nullptr;
   std::optional<QPalette> FPalette;
+  // The thread's batch of the last device gone, taken by the next one made:
+  // a device made for a short paint (an item of a view) finds its lists with
+  // the room they grew to.
+  static std::unique_ptr<TPending> &SparePending();
   std::unique_ptr<TPending> FPending;
   std::optional<TPendingFill> FFill;
   bool FShapedText = true;
