@@ -99,6 +99,17 @@ void ExpectSameProbesWith(KeptSetup &s, TKeptLayout &kept, const std::string &ma
       probe.HitY = y;
       if (!ExpectSameProbe(s, kept, markup, bounds, probe))
         return;
+      // The same probe again repeats the answer; with other caller's values
+      // it must not.
+      if ((x + y) % 5 == 0 && !ExpectSameProbe(s, kept, markup, bounds, probe))
+        return;
+      if ((x + y) % 7 == 0) {
+        TRenderOptions other = probe;
+        other.HitHref = "other";
+        other.HitRect = Rect(1, 2, 3, 4);
+        if (!ExpectSameProbe(s, kept, markup, bounds, other))
+          return;
+      }
     }
 }
 

@@ -74,6 +74,27 @@ void TKeptLayout::Clear() {
   FHits = THitLog();
   FNextClose.clear();
   FLinesRun = 0;
+  FLast.Valid = false;
+}
+
+void TKeptLayout::NoteAnswer(const TRenderOptions &options, const TRenderResult &out) {
+  FLast.Valid = true;
+  FLast.X = options.HitX;
+  FLast.Y = options.HitY;
+  FLast.CallerHref = options.HitHref;
+  FLast.CallerRect = options.HitRect;
+  FLast.Result = out.Result;
+  FLast.HitHref = out.HitHref;
+  FLast.HitIndex = out.HitIndex;
+  FLast.HitRect = out.HitRect;
+}
+
+std::size_t TKeptLayout::NoteBytes() const {
+  std::size_t bytes = FHits.Notes.capacity() * sizeof(THitNote) + FHits.Hrefs.capacity() * sizeof(std::string) +
+                      FNextClose.capacity() * sizeof(int);
+  for (const std::string &href : FHits.Hrefs)
+    bytes += href.capacity() > 15 ? href.capacity() + 1 : 0;
+  return bytes;
 }
 
 void TKeptLayout::Candidates(int y, std::vector<int> &out) const {
@@ -164,10 +185,17 @@ void TKeptLayout::Probe(TCanvas &canvas, const std::string &text, const TRect &b
   const bool same = FValid && FText.Same(text, textRevision) && TLayoutKey::Of(canvas, bounds, options) == FKey;
   try {
     if (same) {
-      TLayoutRun run(*this, false);
+      const bool repeat = FLast.Valid && FLast.X == options.HitX && FLast.Y == options.HitY &&
+                          FLast.CallerRect == options.HitRect && FLast.CallerHref == options.HitHref;
+      TLayoutRun run(*this, false, repeat);
       RenderWithRun(run, true, canvas, text, bounds, options, out);
+      if (!repeat) {
+        CountHitTest();
+        NoteAnswer(options, out);
+      }
       return;
     }
+    CountHitTest();
     Clear();
     FText.Text = text;
     TLayoutRun run(*this, true);
@@ -177,6 +205,7 @@ void TKeptLayout::Probe(TCanvas &canvas, const std::string &text, const TRect &b
     FText.Revision = textRevision;
     FWork.Assign(std::string_view(FText.Text));
     FValid = true;
+    NoteAnswer(options, out);
   } catch (...) {
     Clear();
     throw;
@@ -274,6 +303,14 @@ void TLayoutRun::Begin(TEngine &E) {
     return;
   }
   std::swap(E.Remaining, K.FWork);
+  if (FRepeat) {
+    E.Result = K.FLast.Result;
+    E.HitHref = K.FLast.HitHref;
+    E.HitIndex = K.FLast.HitIndex;
+    E.HitRect = K.FLast.HitRect;
+    E.Remaining.Clear();
+    return;
+  }
   K.Candidates(E.HitY, K.FCandidates);
   if (K.FCandidates.empty() || (K.FAnswerFromNotes && K.AnswerFromNotes(E, E.HitX, E.HitY))) {
     E.Remaining.Clear(); // answered without running a line

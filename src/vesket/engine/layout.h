@@ -148,7 +148,13 @@ public:
   // How many probes since the layout was made ran lines (the others answered
   // from the notes alone).
   std::size_t LinesRun() const { return FLinesRun; }
+  // The heap the notes take, in bytes.
+  std::size_t NoteBytes() const;
 
+  // A probe at the point of the one before, with the same values of the
+  // caller's outputs, gives that probe's answer again without looking for it:
+  // the consumers of one mouse event share one hit test.
+  //
   // Whether probes may answer from the noted hit tests (on by default); off,
   // every probe runs the lines it needs. For tests that check both ways.
   void SetAnswerFromNotes(bool on) { FAnswerFromNotes = on; }
@@ -206,6 +212,19 @@ private:
   std::vector<int> FNextClose;
   bool FAnswerFromNotes = true;
   std::size_t FLinesRun = 0;
+  // The last probe's point, the caller's values it came with and its answer.
+  struct TLastAnswer {
+    bool Valid = false;
+    int X = 0, Y = 0;
+    std::string CallerHref;
+    TRect CallerRect{};
+    bool Result = false;
+    std::string HitHref;
+    int HitIndex = -1;
+    TRect HitRect{};
+  };
+  TLastAnswer FLast;
+  void NoteAnswer(const TRenderOptions &options, const TRenderResult &out);
 };
 
 // The engine's view of a kept layout during one probe.
@@ -213,7 +232,9 @@ class TLayoutRun final : public TLineHooks {
 public:
   // recording: the call is the full pass that makes the layout; otherwise it
   // replays the lines a probe at HitY needs.
-  TLayoutRun(TKeptLayout &layout, bool recording) : FLayout(layout), FRecording(recording) {}
+  // repeat: the probe gives the layout's last answer again.
+  TLayoutRun(TKeptLayout &layout, bool recording, bool repeat = false)
+      : FLayout(layout), FRecording(recording), FRepeat(repeat) {}
 
   bool Recording() const override { return FRecording; }
   void Begin(TEngine &E) override;
@@ -227,6 +248,7 @@ private:
 
   TKeptLayout &FLayout;
   bool FRecording;
+  bool FRepeat;
   int FLine = 0;         // the index of the line being laid out
   std::size_t FNext = 0; // the next entry of the layout's candidates to reach
   bool FStopped = false;

@@ -168,6 +168,9 @@ void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe
                       int &SubDrop, int &SupLift, int &ImageLift, int &Alignment, int HitX, int HitY, bool &LineHit,
                       std::string &Consumed);
 
+// Counts a hit test (HitTestCount, engine.h).
+void CountHitTest();
+
 // RenderMarkup without the probing shortcut: every line's second pass runs.
 // The reference the shortcut is tested against.
 TRenderResult RenderEveryLine(TCanvas &canvas, const std::string &text, const TRect &bounds,

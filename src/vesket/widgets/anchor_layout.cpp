@@ -212,20 +212,15 @@ std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) {
 }
 
 int AnchorAt(TVesket &label, TPoint p) {
-  label.Canvas().Font().Assign(label.Font());
-  const std::string text = label.GetMarkupText();
-  TCanvas canvas(label.Canvas().Device());
-  canvas.Font().Assign(label.Font());
-  TRenderOptions o = PaintOptions(label);
-  o.ProbeOnly = true;
-  o.HitX = p.X;
-  o.HitY = p.Y;
-  const TRect bounds = LabelContentRect(label, canvas, text, label.AlignedLayoutRect(text, p));
-  const TRenderResult r = Render(canvas, text, bounds, o);
-  if (!r.Result || r.HitHref.empty())
+  // The label's own hit test: the one its mouse events make, answered again
+  // at the same point.
+  std::string href;
+  TRect rect{};
+  int number = -1;
+  if (!label.AnchorHitAt(p.X, p.Y, rect, href, number) || href.empty())
     return -1;
-  if (r.HitIndex >= 1)
-    return r.HitIndex - 1;
+  if (number >= 1)
+    return number - 1;
   // An anchor that is never closed is hit without a number: it is the one
   // whose segments hold the point.
   for (const TAnchorPlace &place : LayOutEveryAnchor(label)) {
@@ -233,7 +228,7 @@ int AnchorAt(TVesket &label, TPoint p) {
     const bool inside = std::any_of(place.Segments.begin(), place.Segments.end(), [&](const TRect &s) {
       return s.Left <= p.X && p.X < s.Right && s.Top <= p.Y && p.Y < s.Bottom;
     });
-    if (inside && place.Href == r.HitHref)
+    if (inside && place.Href == href)
       return i;
   }
   return -1;
