@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesket {
@@ -20,7 +21,7 @@ namespace vesket {
 struct THitNote {
   enum TKind : std::uint8_t { Word, Picture, Close };
   // Word: X0 <= x <= X1 hits the line; with Y0 < y < Y1 as well, the anchor's
-  //   href (Hrefs[Value]) becomes the hit's, which then waits for a closing tag.
+  //   href (Href(Value)) becomes the hit's, which then waits for a closing tag.
   // Picture: X0 < x < X1 and Y0 < y < Y1 hit the line and give the href.
   // Close: a waiting hit ends here, with anchor number Value and the
   //   rectangle (X0, Y0, X1, Y1).
@@ -30,10 +31,17 @@ struct THitNote {
 };
 
 // What the recording pass fills: the notes of every line, one after the
-// other, and the hrefs they name.
+// other, and the hrefs they name, one after the other in one string.
 struct THitLog {
   std::vector<THitNote> Notes;
-  std::vector<std::string> Hrefs;
+  std::string HrefText;
+  std::vector<std::size_t> HrefEnds; // where each href ends in HrefText
+
+  std::string_view Href(int index) const {
+    const std::size_t i = static_cast<std::size_t>(index);
+    const std::size_t begin = i == 0 ? 0 : HrefEnds[i - 1];
+    return std::string_view(HrefText).substr(begin, HrefEnds[i] - begin);
+  }
   std::size_t LineBegin = 0; // the first note of the current line
   // False once the current line made a test whose bounds do not fit the notes.
   bool LineExact = true;
@@ -48,7 +56,7 @@ struct THitLog {
     // the same answer.
     if (Notes.size() > LineBegin) {
       THitNote &last = Notes.back();
-      if (last.Kind == THitNote::Word && last.Y0 == y0 && last.Y1 == y1 && Hrefs[last.Value] == href &&
+      if (last.Kind == THitNote::Word && last.Y0 == y0 && last.Y1 == y1 && Href(last.Value) == href &&
           x0 <= static_cast<long long>(last.X1) + 1 && static_cast<long long>(last.X0) <= x1 + 1) {
         Widen(last, std::min<long long>(x0, last.X0), std::max<long long>(x1, last.X1));
         return;
@@ -91,9 +99,11 @@ private:
   }
 
   int HrefIndex(const std::string &href) {
-    if (Hrefs.empty() || Hrefs.back() != href)
-      Hrefs.push_back(href);
-    return static_cast<int>(Hrefs.size() - 1);
+    if (HrefEnds.empty() || Href(static_cast<int>(HrefEnds.size() - 1)) != href) {
+      HrefText += href;
+      HrefEnds.push_back(HrefText.size());
+    }
+    return static_cast<int>(HrefEnds.size() - 1);
   }
 };
 

@@ -90,11 +90,8 @@ void TKeptLayout::NoteAnswer(const TRenderOptions &options, const TRenderResult 
 }
 
 std::size_t TKeptLayout::NoteBytes() const {
-  std::size_t bytes = FHits.Notes.capacity() * sizeof(THitNote) + FHits.Hrefs.capacity() * sizeof(std::string) +
-                      FNextClose.capacity() * sizeof(int);
-  for (const std::string &href : FHits.Hrefs)
-    bytes += href.capacity() > 15 ? href.capacity() + 1 : 0;
-  return bytes;
+  return FHits.Notes.capacity() * sizeof(THitNote) + FHits.HrefText.capacity() +
+         FHits.HrefEnds.capacity() * sizeof(std::size_t) + FNextClose.capacity() * sizeof(int);
 }
 
 void TKeptLayout::Candidates(int y, std::vector<int> &out) const {
@@ -119,7 +116,7 @@ void TKeptLayout::Candidates(int y, std::vector<int> &out) const {
 bool TKeptLayout::AnswerFromNotes(TEngine &E, int x, int y) const {
   const long long X = x, Y = y;
   bool result = false, waiting = false;
-  const std::string *href = nullptr;
+  int href = -1; // the hrefs' index of the hit's href
   const THitNote *close = nullptr;
   std::size_t next = 0; // the next entry of FCandidates
   int line = FCandidates.empty() ? -1 : FCandidates.front();
@@ -138,7 +135,7 @@ bool TKeptLayout::AnswerFromNotes(TEngine &E, int x, int y) const {
         if (note.X0 <= X && X <= note.X1) {
           lineHit = true;
           if (note.Y0 < Y && Y < note.Y1) {
-            href = &FHits.Hrefs[static_cast<std::size_t>(note.Value)];
+            href = note.Value;
             waiting = true;
           }
         }
@@ -146,7 +143,7 @@ bool TKeptLayout::AnswerFromNotes(TEngine &E, int x, int y) const {
       case THitNote::Picture:
         if (note.X0 < X && X < note.X1 && note.Y0 < Y && Y < note.Y1) {
           lineHit = true;
-          href = &FHits.Hrefs[static_cast<std::size_t>(note.Value)];
+          href = note.Value;
         }
         break;
       case THitNote::Close:
@@ -171,8 +168,8 @@ bool TKeptLayout::AnswerFromNotes(TEngine &E, int x, int y) const {
     line = following;
   }
   E.Result = result;
-  if (href)
-    E.HitHref = *href;
+  if (href >= 0)
+    E.HitHref = FHits.Href(href);
   if (close) {
     E.HitRect = Rect(close->X0, close->Y0, close->X1, close->Y1);
     E.HitIndex = close->Value;
@@ -406,6 +403,9 @@ void TLayoutRun::Finish(TEngine &E) {
   TCanvas &C = E.Canvas;
   if (FRecording) {
     E.HitLog = nullptr;
+    K.FHits.Notes.shrink_to_fit();
+    K.FHits.HrefText.shrink_to_fit();
+    K.FHits.HrefEnds.shrink_to_fit();
     // Where a hit waiting after each line ends: the first closing tag's line.
     K.FNextClose.assign(K.FLines.size() + 1, -1);
     for (std::size_t i = K.FLines.size(); i-- > 0;) {
