@@ -1,6 +1,7 @@
 // What a screen reader costs a label of many links: every accessible child
 // read with its name and rectangle after the text is set, and the text set
-// again while accessibility is active. Each figure is one whole read. And a
+// again while accessibility is active. Each figure is one whole read. The
+// text change alone, as well. And a
 // selection of the whole text, read as text, HTML and character rectangles.
 
 #include "vesket/widgets/vesket_widget.h"
@@ -48,6 +49,24 @@ void BM_ReadEveryLink(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ReadEveryLink)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Only sets the text, while accessibility is active: what a text change
+// costs before anything reads the anchors.
+void BM_TextChange(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  QWidget window;
+  window.resize(640, 480);
+  auto *label = new vesket::VesketWidget(&window);
+  label->setGeometry(0, 0, 640, 480);
+  window.show();
+  const QString text = QString::fromStdString(Links(count));
+  int round = 0;
+  for (auto _ : state) {
+    label->setText(text + QString::number(round++)); // a new text each time
+    benchmark::DoNotOptimize(label->text().size());
+  }
+}
+BENCHMARK(BM_TextChange)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Sets a text of count words with a link in every tenth, selects all of it
 // (which lays the text out once and maps its characters), and reads the

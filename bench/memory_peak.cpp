@@ -114,8 +114,9 @@ int main(int argc, char **argv) {
       probe.HitY = y;
       kept.Probe(canvas, markup, Rect(0, 0, 600, extent), probe, probed);
     }
-    std::printf("kept layout: %zu lines, %zu line starts; kept for painting: %zu lines\n", kept.LineCount(),
-                kept.StartCount(), keptPaint.LineCount());
+    std::printf("kept layout: %zu lines, %zu line starts, hit tests noted in %zu bytes; kept for painting: %zu "
+                "lines\n",
+                kept.LineCount(), kept.StartCount(), kept.NoteBytes(), keptPaint.LineCount());
   }
   const long endKb = PeakKilobytes();
   const double mb = 1024.0;

@@ -5,6 +5,7 @@
 // the event's values. Nothing may crash, leak or leave the canvas changed.
 
 #include "vesket/control/vesket.h"
+#include "vesket/engine/state.h"
 #include "vesket/platform/fixed/recording_host.h"
 #include "vesket/platform/imagelist.h"
 #include "vesket/platform/links.h"
@@ -115,6 +116,29 @@ struct TScene {
   void Paint() {
     Host->Paint();
     if (Host->Canvas.SelectedFont() != 0 || Host->Canvas.RotatedFontsAlive() != 0)
+      __builtin_trap();
+  }
+  // The label's hit test, answered from its kept layouts (from the noted hit
+  // tests, or from the lines run), must be the one probing every line gives.
+  void CheckHit(int x, int y) {
+    TVesket &v = *Label;
+    std::string href;
+    TRect rect{};
+    int index = -1;
+    const bool hit = v.AnchorHitAt(x, y, rect, href, index);
+    TCanvas &canvas = v.Canvas();
+    canvas.Font().Assign(v.Font());
+    const std::string text = v.GetMarkupText();
+    TRenderOptions o;
+    o.Images = v.Images();
+    o.HitX = x;
+    o.HitY = y;
+    o.ProbeOnly = true;
+    o.HoverOnly = v.Hover();
+    o.ShadowOffset = v.ShadowOffset();
+    o.Pictures = &v.PictureCache();
+    const TRenderResult r = RenderEveryLine(canvas, text, v.AlignedLayoutRect(text, {x, y}), o);
+    if (hit != r.Result || (hit && href != r.HitHref) || index != r.HitIndex || rect != r.HitRect)
       __builtin_trap();
   }
   void TickTimers() {
@@ -229,6 +253,7 @@ void Event(TScene &scene, TReader &in) {
     const int x = in.Int16() % 400, y = in.Int16() % 400;
     scene.Host->SetCursorClient({x, y});
     v.MouseMove(in.Byte() % 8, x, y);
+    scene.CheckHit(x, y);
     break;
   }
   case 6: {

@@ -213,17 +213,23 @@ inline bool RunRenderInput(const std::uint8_t *data, std::size_t size) {
   if (!same(r))
     return false;
   // So must a probe from a kept layout, laid out by a probe elsewhere with
-  // other hover and focus options.
-  TKeptLayout kept;
+  // other hover and focus options: answered from the hit tests the layout
+  // noted, and by running the lines it needs.
   TRenderOptions first = o;
   first.HitX = hitY;
   first.HitY = hitX;
   first.HoverIndex = focused;
   first.FocusedIndex = hover;
-  TRenderResult a, b;
-  kept.Probe(canvas, markup, bounds, first, a);
-  kept.Probe(canvas, markup, bounds, o, b);
-  return same(b) && canvas.SelectedFont() == 0 && canvas.RotatedFontsAlive() == 0;
+  for (const bool fromNotes : {true, false}) {
+    TKeptLayout kept;
+    kept.SetAnswerFromNotes(fromNotes);
+    TRenderResult a, b;
+    kept.Probe(canvas, markup, bounds, first, a);
+    kept.Probe(canvas, markup, bounds, o, b);
+    if (!same(b) || canvas.SelectedFont() != 0 || canvas.RotatedFontsAlive() != 0)
+      return false;
+  }
+  return true;
 }
 
 } // namespace vesket::fuzz

@@ -34,37 +34,45 @@ protected:
     std::string text;
     for (const std::string &line : V.HTMLText().Lines())
       text += line;
+    // Every point twice in a row (the second answer repeats the first), and
+    // one point at the start and the end of every step, so that a hit test
+    // after a change follows one at the same point before it.
+    std::vector<TPoint> points{{12, 6}};
     for (int y = -2; y < V.Height() + 2; y += 2)
-      for (int x = -2; x < V.Width() + 2; x += 3) {
-        TRect rect = Rect(-5, -5, -5, -5);
-        std::string anchor = "none";
-        V.GetAnchorAt(x, y, rect, anchor);
-        std::ostringstream got;
-        got << anchor << ' ' << V.HoverAnchorIndex() << ' ' << rect.Left << ',' << rect.Top << ',' << rect.Right << ','
-            << rect.Bottom;
+      for (int x = -2; x < V.Width() + 2; x += 3)
+        points.insert(points.end(), 2, TPoint{x, y});
+    points.push_back({12, 6});
+    for (const TPoint &p : points) {
+      const int x = p.X, y = p.Y;
+      TRect rect = Rect(-5, -5, -5, -5);
+      std::string anchor = "none";
+      V.GetAnchorAt(x, y, rect, anchor);
+      std::ostringstream got;
+      got << anchor << ' ' << V.HoverAnchorIndex() << ' ' << rect.Left << ',' << rect.Top << ',' << rect.Right << ','
+          << rect.Bottom;
 
-        TCanvas &canvas = Host.Canvas;
-        canvas.Font().Assign(V.Font());
-        const TRect bounds = V.AlignedLayoutRect(text, {x, y});
-        TRenderOptions o;
-        o.HitX = x;
-        o.HitY = y;
-        o.FocusedIndex = -1;
-        o.ProbeOnly = true;
-        o.HoverOnly = V.Hover();
-        o.URLColor = clWhite;
-        o.HoverColor = clNone;
-        o.HoverFontColor = clNone;
-        o.ShadowColor = clNone;
-        o.ShadowOffset = V.ShadowOffset();
-        o.Pictures = &V.PictureCache();
-        o.HitRect = Rect(-5, -5, -5, -5);
-        const TRenderResult r = Render(canvas, text, bounds, o);
-        std::ostringstream want;
-        want << (r.Result ? r.HitHref : std::string("none")) << ' ' << r.HitIndex << ' ' << r.HitRect.Left << ','
-             << r.HitRect.Top << ',' << r.HitRect.Right << ',' << r.HitRect.Bottom;
-        ASSERT_EQ(got.str(), want.str()) << step << " at (" << x << ',' << y << ')';
-      }
+      TCanvas &canvas = Host.Canvas;
+      canvas.Font().Assign(V.Font());
+      const TRect bounds = V.AlignedLayoutRect(text, {x, y});
+      TRenderOptions o;
+      o.HitX = x;
+      o.HitY = y;
+      o.FocusedIndex = -1;
+      o.ProbeOnly = true;
+      o.HoverOnly = V.Hover();
+      o.URLColor = clWhite;
+      o.HoverColor = clNone;
+      o.HoverFontColor = clNone;
+      o.ShadowColor = clNone;
+      o.ShadowOffset = V.ShadowOffset();
+      o.Pictures = &V.PictureCache();
+      o.HitRect = Rect(-5, -5, -5, -5);
+      const TRenderResult r = Render(canvas, text, bounds, o);
+      std::ostringstream want;
+      want << (r.Result ? r.HitHref : std::string("none")) << ' ' << r.HitIndex << ' ' << r.HitRect.Left << ','
+           << r.HitRect.Top << ',' << r.HitRect.Right << ',' << r.HitRect.Bottom;
+      ASSERT_EQ(got.str(), want.str()) << step << " at (" << x << ',' << y << ')';
+    }
   }
 };
 

@@ -1,8 +1,9 @@
-// A kept layout answers probes by running only the lines that can answer, each
-// from the engine state the full pass had at its start. Every output must be
-// the one probing every line gives: each markup below is laid out once with
-// one set of options and then probed at every row (and around the layout),
-// with other hover, focus, blink and colour options, against the reference.
+// A kept layout answers probes from the hit tests the full pass noted for the
+// lines that can answer, or by running only those lines, each from the engine
+// state the full pass had at its start. Every output must be the one probing
+// every line gives, both ways: each markup below is laid out once with one set
+// of options and then probed at every row (and around the layout), with other
+// hover, focus, blink and colour options, against the reference.
 
 #include "engine_fixture.h"
 #include "fake_pictures.h"
@@ -69,9 +70,8 @@ bool ExpectSameProbe(KeptSetup &s, TKeptLayout &kept, const std::string &markup,
 
 // Lays markup out with the build options, then probes it at every row from
 // above the layout to below it, across the bounds, with the probe options.
-void ExpectSameProbes(const std::string &markup, TRect bounds, unsigned buildBits, unsigned probeBits, int xStep = 5) {
-  KeptSetup s;
-  TKeptLayout kept;
+void ExpectSameProbesWith(KeptSetup &s, TKeptLayout &kept, const std::string &markup, TRect bounds, unsigned buildBits,
+                          unsigned probeBits, int xStep) {
   TRenderOptions build = OptionsFrom(buildBits), probe = OptionsFrom(probeBits);
   s.Attach(build);
   s.Attach(probe);
@@ -99,7 +99,31 @@ void ExpectSameProbes(const std::string &markup, TRect bounds, unsigned buildBit
       probe.HitY = y;
       if (!ExpectSameProbe(s, kept, markup, bounds, probe))
         return;
+      // The same probe again repeats the answer; with other caller's values
+      // it must not.
+      if ((x + y) % 5 == 0 && !ExpectSameProbe(s, kept, markup, bounds, probe))
+        return;
+      if ((x + y) % 7 == 0) {
+        TRenderOptions other = probe;
+        other.HitHref = "other";
+        other.HitRect = Rect(1, 2, 3, 4);
+        if (!ExpectSameProbe(s, kept, markup, bounds, other))
+          return;
+      }
     }
+}
+
+// The same, with probes answered from the notes and with the lines run.
+void ExpectSameProbes(const std::string &markup, TRect bounds, unsigned buildBits, unsigned probeBits, int xStep = 5) {
+  for (const bool fromNotes : {true, false}) {
+    SCOPED_TRACE(fromNotes ? "answered from the notes" : "lines run");
+    KeptSetup s;
+    TKeptLayout kept;
+    kept.SetAnswerFromNotes(fromNotes);
+    ExpectSameProbesWith(s, kept, markup, bounds, buildBits, probeBits, xStep);
+    if (::testing::Test::HasFailure())
+      return;
+  }
 }
 
 struct KeptCase {
@@ -266,6 +290,45 @@ TEST(KeptLayoutRandomTest, AProbeRunsOnlyTheLinesNearThePoint) {
   EXPECT_EQ(Describe(first, canvas), Describe(full, canvas));
   EXPECT_TRUE(again.Result);
   EXPECT_LT(device.Measured * 50, fullCount) << device.Measured << " against " << fullCount;
+}
+
+// On text without right-to-left lines a probe answers from the notes: it runs
+// no line and measures no word, wherever the point is, hit or not; with the
+// notes off the same probes run lines.
+TEST(KeptLayoutRandomTest, AProbeOfLeftToRightTextRunsNoLine) {
+  std::string markup;
+  for (int i = 0; i < 300; ++i)
+    markup += "<A href=\"w" + std::to_string(i) + "\">two words</A> <B>more</B> <IMG src=\"idx:0\"> text ";
+  for (const bool fromNotes : {true, false}) {
+    KeptSetup s;
+    CountingDevice device;
+    TCanvas canvas(device);
+    TRenderOptions o;
+    s.Attach(o);
+    o.ProbeOnly = true;
+    const TRect bounds = Rect(0, 0, 120, 100000);
+    TKeptLayout kept;
+    kept.SetAnswerFromNotes(fromNotes);
+    TRenderResult r;
+    kept.Probe(canvas, markup, bounds, o, r);
+    ASSERT_TRUE(kept.Kept());
+    int hits = 0;
+    device.Measured = 0;
+    for (int y = 0; y < 400; y += 3)
+      for (int x = 0; x < 130; x += 6) {
+        o.HitX = x;
+        o.HitY = y;
+        kept.Probe(canvas, markup, bounds, o, r);
+        hits += r.HitIndex > 0;
+      }
+    EXPECT_GT(hits, 100);
+    if (fromNotes) {
+      EXPECT_EQ(kept.LinesRun(), 0u);
+      EXPECT_LT(device.Measured, 3 * 134 * 22) << "no more than the layout's key";
+    } else {
+      EXPECT_GT(kept.LinesRun(), 100u);
+    }
+  }
 }
 
 } // namespace

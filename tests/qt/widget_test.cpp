@@ -3,6 +3,7 @@
 // when asked, the application's font, palette, enabled state, cursor and tool
 // tip, QLabel's size hints in a layout, and pictures from Qt resources.
 
+#include "vesket/engine/engine.h"
 #include "vesket/pictures/webpicture_cache.h"
 #include "vesket/platform/fixed/recording_host.h"
 #include "vesket/platform/links.h"
@@ -175,6 +176,46 @@ TEST_F(WidgetTest, TheLabelsOwnEventsStayAsTheyAre) {
   bare.HTMLText().Add(R"(<A href="http://example.com/bare">bare</A>)");
   bare.MouseDown(mbRight, 0, 3, 5);
   EXPECT_EQ(Opener.Opened, std::vector<std::string>{"http://example.com/bare"});
+}
+
+// Every consumer of a mouse event (the widget's link activation, the
+// keyboard focus a press moves, the label's own anchor events) reads one hit
+// test: each event at a new point makes exactly one, whatever the flags.
+TEST_F(WidgetTest, EachMouseEventMakesOneHitTest) {
+  const QPoint one = On("http://example.com/one"), two = On("two"), off = Off();
+  struct Case {
+    const char *Name;
+    Qt::TextInteractionFlags Flags;
+    Qt::MouseButton Button;
+  };
+  const Case cases[] = {
+      {"links by mouse, left", Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard, Qt::LeftButton},
+      {"links by mouse, right", Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard, Qt::RightButton},
+      {"selectable", Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse, Qt::LeftButton},
+      {"links by keyboard only", Qt::LinksAccessibleByKeyboard | Qt::TextSelectableByMouse, Qt::LeftButton},
+  };
+  int shift = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Label->setTextInteractionFlags(c.Flags);
+    for (const QPoint &target : {one, two, off}) {
+      // Each event at a point no hit test has seen yet.
+      const QPoint p = target + QPoint(++shift % 3, 0);
+      const QPoint elsewhere = target == off ? one : off;
+      auto count = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const unsigned long long before = HitTestCount();
+        Send(type, at, button, buttons);
+        return HitTestCount() - before;
+      };
+      EXPECT_EQ(count(QEvent::MouseMove, elsewhere + QPoint(3 + shift % 3, 0), Qt::NoButton, Qt::NoButton), 1u)
+          << "move";
+      EXPECT_EQ(count(QEvent::MouseButtonPress, p, c.Button, c.Button), 1u) << "press";
+      EXPECT_EQ(count(QEvent::MouseButtonRelease, p, c.Button, Qt::NoButton), 0u) << "release where pressed";
+      EXPECT_EQ(count(QEvent::MouseButtonPress, p, c.Button, c.Button), 0u) << "press again where the last was";
+      EXPECT_LE(count(QEvent::MouseButtonRelease, elsewhere, c.Button, Qt::NoButton), 1u) << "release elsewhere";
+    }
+  }
+  EXPECT_TRUE(Activated.size() >= 2u); // the left clicks on the links still activate them
 }
 
 TEST_F(WidgetTest, HoveringAcrossTwoLinksAndOff) {

@@ -469,6 +469,10 @@ const std::vector<TRect> &TVesket::UnpaintedArea() const { return FText->Unpaint
 // Link interaction -----------------------------------------------------------
 
 void TVesket::GetAnchorAt(int X, int Y, TRect &AnchorRect, std::string &Anchor) {
+  AnchorHitAt(X, Y, AnchorRect, Anchor, FHoverAnchorIndex);
+}
+
+bool TVesket::AnchorHitAt(int X, int Y, TRect &AnchorRect, std::string &Anchor, int &Index) {
   TCanvas &canvas = Canvas();
   // Outside painting the canvas font is the control's font, as Paint leaves it.
   if (!Painting())
@@ -478,10 +482,12 @@ void TVesket::GetAnchorAt(int X, int Y, TRect &AnchorRect, std::string &Anchor) 
   std::string focusedHref;
   std::string &plainText = FDiscardedPlainText;
   int extentX = 0, extentY = 0, linkCount = 0;
-  if (RenderLabelText(canvas, LendMarkupText(), bounds, FImages, X, Y, -1, -1, FShadowOffset, true, false, false, false,
-                      false, FHover, 1.0, clWhite, clNone, clNone, clNone, href, plainText, focusedHref, extentX,
-                      extentY, linkCount, FHoverAnchorIndex, AnchorRect))
-    Anchor = href;
+  if (!RenderLabelText(canvas, LendMarkupText(), bounds, FImages, X, Y, -1, -1, FShadowOffset, true, false, false,
+                       false, false, FHover, 1.0, clWhite, clNone, clNone, clNone, href, plainText, focusedHref,
+                       extentX, extentY, linkCount, Index, AnchorRect))
+    return false;
+  Anchor = href;
+  return true;
 }
 
 void TVesket::InvalidateArea(const TRect &R) {

@@ -135,6 +135,11 @@ public:
   // The hit test: the href (Anchor, left as given when none) and client
   // rectangle of the anchor under (X, Y); sets HoverAnchorIndex.
   void GetAnchorAt(int X, int Y, TRect &AnchorRect, std::string &Anchor);
+  // The same hit test without setting HoverAnchorIndex: true on an anchor;
+  // Index is the anchor's number (from 1), or -1 when the hit has none (an
+  // anchor never closed). Hit tests at one point, with nothing changed in
+  // between, answer from the first (TKeptLayout).
+  bool AnchorHitAt(int X, int Y, TRect &AnchorRect, std::string &Anchor, int &Index);
   // Repaints R (client coordinates); nothing without a parent.
   void InvalidateArea(const TRect &R);
 

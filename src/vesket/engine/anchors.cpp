@@ -121,16 +121,22 @@ void CloseAnchor(TLine &L) {
   // line. An anchor that began on an earlier line reports only its part here:
   //   line 1:  text <A>one two          <- hit on "one"
   //   line 2:  three</A> more           -> HitRect covers "three"
-  if (E.HitPending && L.RecordsHits()) {
-    E.AnchorRect.Bottom = L.LineRect.Bottom;
-    E.AnchorRect.Right = SatAdd(L.LineRect.Left, L.LineWidth);
-    if (E.AnchorRect.Top != L.LineRect.Top) {
-      E.AnchorRect.Left = L.LineRect.Left;
-      E.AnchorRect.Top = L.LineRect.Top;
+  if (L.RecordsHits() && (E.HitPending || E.HitLog)) {
+    TRect r = E.AnchorRect;
+    r.Bottom = L.LineRect.Bottom;
+    r.Right = SatAdd(L.LineRect.Left, L.LineWidth);
+    if (r.Top != L.LineRect.Top) {
+      r.Left = L.LineRect.Left;
+      r.Top = L.LineRect.Top;
     }
-    E.HitRect = E.AnchorRect;
-    E.HitIndex = n;
-    E.HitPending = false;
+    if (E.HitLog) // what a hit waiting here would report
+      E.HitLog->NoteClose(r, n);
+    if (E.HitPending) {
+      E.AnchorRect = r;
+      E.HitRect = r;
+      E.HitIndex = n;
+      E.HitPending = false;
+    }
   }
 
   // The last segment of the focus frame: from the pen back to where the anchor

@@ -89,6 +89,11 @@ struct TRenderResult {
   TRect HitRect{};
 };
 
+// How many hit tests this process has made: probes (ProbeOnly without
+// SizeOnly) that RenderMarkup ran, and those a kept layout answered other than
+// by repeating its last answer (layout.h). For tests and benchmarks.
+unsigned long long HitTestCount();
+
 // RenderMarkup with its outputs returned as one value.
 TRenderResult Render(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options = {});
 

@@ -158,6 +158,10 @@ void InlineImage(TLine &L) {
   // 3. Hit test, with the unscaled width. An image does not set HitPending.
   if (L.RecordsHits() && E.InAnchor) {
     NoteHitTest(E, L.PenRect.Top, L.PenRect.Bottom);
+    if (E.HitLog) [[unlikely]]
+      E.HitLog->NotePicture(static_cast<long long>(L.LineRect.Left) + L.LineWidth,
+                            static_cast<long long>(L.LineRect.Left) + L.LineWidth + E.ImageWidth, L.PenRect.Top,
+                            L.PenRect.Bottom, E.AnchorHref);
     const long long hx = static_cast<long long>(L.HitX) - L.LineRect.Left;
     if (L.LineWidth < hx && hx < static_cast<long long>(L.LineWidth) + E.ImageWidth && L.PenRect.Top < L.HitY &&
         L.HitY < L.PenRect.Bottom) {

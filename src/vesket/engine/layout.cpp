@@ -71,6 +71,27 @@ void TKeptLayout::Clear() {
   FBandLines.clear();
   FBandsOrdered = true;
   PlainText.clear();
+  FHits = THitLog();
+  FNextClose.clear();
+  FLinesRun = 0;
+  FLast.Valid = false;
+}
+
+void TKeptLayout::NoteAnswer(const TRenderOptions &options, const TRenderResult &out) {
+  FLast.Valid = true;
+  FLast.X = options.HitX;
+  FLast.Y = options.HitY;
+  FLast.CallerHref = options.HitHref;
+  FLast.CallerRect = options.HitRect;
+  FLast.Result = out.Result;
+  FLast.HitHref = out.HitHref;
+  FLast.HitIndex = out.HitIndex;
+  FLast.HitRect = out.HitRect;
+}
+
+std::size_t TKeptLayout::NoteBytes() const {
+  return FHits.Notes.capacity() * sizeof(THitNote) + FHits.HrefText.capacity() +
+         FHits.HrefEnds.capacity() * sizeof(std::size_t) + FNextClose.capacity() * sizeof(int);
 }
 
 void TKeptLayout::Candidates(int y, std::vector<int> &out) const {
@@ -92,15 +113,86 @@ void TKeptLayout::Candidates(int y, std::vector<int> &out) const {
   }
 }
 
+bool TKeptLayout::AnswerFromNotes(TEngine &E, int x, int y) const {
+  const long long X = x, Y = y;
+  bool result = false, waiting = false;
+  int href = -1; // the hrefs' index of the hit's href
+  const THitNote *close = nullptr;
+  std::size_t next = 0; // the next entry of FCandidates
+  int line = FCandidates.empty() ? -1 : FCandidates.front();
+  while (line >= 0) {
+    const TKeptLine &kept = FLines[static_cast<std::size_t>(line)];
+    if (!kept.Exact)
+      return false;
+    const std::size_t end = static_cast<std::size_t>(line) + 1 < FLines.size()
+                                ? FLines[static_cast<std::size_t>(line) + 1].NotesBegin
+                                : FHits.Notes.size();
+    bool lineHit = false;
+    for (std::size_t i = kept.NotesBegin; i < end; ++i) {
+      const THitNote &note = FHits.Notes[i];
+      switch (note.Kind) {
+      case THitNote::Word:
+        if (note.X0 <= X && X <= note.X1) {
+          lineHit = true;
+          if (note.Y0 < Y && Y < note.Y1) {
+            href = note.Value;
+            waiting = true;
+          }
+        }
+        break;
+      case THitNote::Picture:
+        if (note.X0 < X && X < note.X1 && note.Y0 < Y && Y < note.Y1) {
+          lineHit = true;
+          href = note.Value;
+        }
+        break;
+      case THitNote::Close:
+        if (waiting) {
+          close = &note;
+          waiting = false;
+        }
+        break;
+      }
+    }
+    if (lineHit && kept.ResultTop < Y && Y < kept.ResultBottom)
+      result = true;
+    // The next candidate, or the next closing tag first while a hit waits.
+    while (next < FCandidates.size() && FCandidates[next] <= line)
+      ++next;
+    int following = next < FCandidates.size() ? FCandidates[next] : -1;
+    if (waiting) {
+      const int c = FNextClose[static_cast<std::size_t>(line) + 1];
+      if (c >= 0 && (following < 0 || c < following))
+        following = c;
+    }
+    line = following;
+  }
+  E.Result = result;
+  if (href >= 0)
+    E.HitHref = FHits.Href(href);
+  if (close) {
+    E.HitRect = Rect(close->X0, close->Y0, close->X1, close->Y1);
+    E.HitIndex = close->Value;
+  }
+  return true;
+}
+
 void TKeptLayout::Probe(TCanvas &canvas, const std::string &text, const TRect &bounds, const TRenderOptions &options,
                         TRenderResult &out, std::uint64_t textRevision) {
   const bool same = FValid && FText.Same(text, textRevision) && TLayoutKey::Of(canvas, bounds, options) == FKey;
   try {
     if (same) {
-      TLayoutRun run(*this, false);
+      const bool repeat = FLast.Valid && FLast.X == options.HitX && FLast.Y == options.HitY &&
+                          FLast.CallerRect == options.HitRect && FLast.CallerHref == options.HitHref;
+      TLayoutRun run(*this, false, repeat);
       RenderWithRun(run, true, canvas, text, bounds, options, out);
+      if (!repeat) {
+        CountHitTest();
+        NoteAnswer(options, out);
+      }
       return;
     }
+    CountHitTest();
     Clear();
     FText.Text = text;
     TLayoutRun run(*this, true);
@@ -110,6 +202,7 @@ void TKeptLayout::Probe(TCanvas &canvas, const std::string &text, const TRect &b
     FText.Revision = textRevision;
     FWork.Assign(std::string_view(FText.Text));
     FValid = true;
+    NoteAnswer(options, out);
   } catch (...) {
     Clear();
     throw;
@@ -201,15 +294,26 @@ bool TLineState::Same(const TLineState &o) const {
 }
 
 void TLayoutRun::Begin(TEngine &E) {
-  if (FRecording)
-    return;
   TKeptLayout &K = FLayout;
-  std::swap(E.Remaining, K.FWork);
-  K.Candidates(E.HitY, K.FCandidates);
-  if (K.FCandidates.empty()) {
-    E.Remaining.Clear(); // no line can answer: run none
+  if (FRecording) {
+    E.HitLog = &K.FHits;
     return;
   }
+  std::swap(E.Remaining, K.FWork);
+  if (FRepeat) {
+    E.Result = K.FLast.Result;
+    E.HitHref = K.FLast.HitHref;
+    E.HitIndex = K.FLast.HitIndex;
+    E.HitRect = K.FLast.HitRect;
+    E.Remaining.Clear();
+    return;
+  }
+  K.Candidates(E.HitY, K.FCandidates);
+  if (K.FCandidates.empty() || (K.FAnswerFromNotes && K.AnswerFromNotes(E, E.HitX, E.HitY))) {
+    E.Remaining.Clear(); // answered without running a line
+    return;
+  }
+  ++K.FLinesRun;
   int start = K.FCandidates.front();
   while (start > 0 && K.FLines[static_cast<std::size_t>(start)].Start < 0)
     --start;
@@ -234,6 +338,8 @@ bool TLayoutRun::LineStart(TEngine &E) {
   TKeptLayout &K = FLayout;
   if (FRecording) {
     TKeptLayout::TKeptLine line;
+    K.FHits.BeginLine();
+    line.NotesBegin = K.FHits.Notes.size();
     if (TLineState::Restorable(E)) {
       line.Start = static_cast<int>(K.FStarts.size());
       K.FStarts.emplace_back().Capture(E);
@@ -269,9 +375,15 @@ void TLayoutRun::LineEnd(TEngine &E, int lineTotal, int imageLift) {
       // A word whose x matches makes the line's result true for a point within
       // the reference height above the line's bottom.
       const long long lineBottom = static_cast<long long>(E.DrawRect.Bottom) - imageLift;
-      top = std::min(top, lineBottom - E.Canvas.TextHeight("gh"));
+      line.ResultTop = lineBottom - E.Canvas.TextHeight("gh");
+      line.ResultBottom = lineBottom;
+      top = std::min(top, line.ResultTop);
       bottom = std::max(bottom, lineBottom);
     }
+    // A right-to-left line moves the point before its tests and the hit
+    // rectangle after them: its notes do not stand for its tests.
+    THitLog &hits = FLayout.FHits;
+    line.Exact = hits.LineExact && (!E.Placement.Active() || hits.Notes.size() == hits.LineBegin);
     if (top < bottom) {
       line.BandTop = top;
       line.BandBottom = bottom;
@@ -290,6 +402,19 @@ void TLayoutRun::Finish(TEngine &E) {
   TKeptLayout &K = FLayout;
   TCanvas &C = E.Canvas;
   if (FRecording) {
+    E.HitLog = nullptr;
+    K.FHits.Notes.shrink_to_fit();
+    K.FHits.HrefText.shrink_to_fit();
+    K.FHits.HrefEnds.shrink_to_fit();
+    // Where a hit waiting after each line ends: the first closing tag's line.
+    K.FNextClose.assign(K.FLines.size() + 1, -1);
+    for (std::size_t i = K.FLines.size(); i-- > 0;) {
+      const std::size_t end = i + 1 < K.FLines.size() ? K.FLines[i + 1].NotesBegin : K.FHits.Notes.size();
+      bool closes = false;
+      for (std::size_t n = K.FLines[i].NotesBegin; n < end && !closes; ++n)
+        closes = K.FHits.Notes[n].Kind == THitNote::Close;
+      K.FNextClose[i] = closes ? static_cast<int>(i) : K.FNextClose[i + 1];
+    }
     K.ExtentX = E.ExtentX;
     K.ExtentY = E.ExtentY;
     K.LinkCount = E.LinkCount;

@@ -8,14 +8,19 @@
 // where the line starts in the markup and the engine state at that start, the
 // band of heights where the line's hit tests can succeed, and the call's global
 // outputs (extents, plain text, link count). A probe finds the lines whose band
-// holds the point, puts the engine back at the start of each and runs the two
-// passes of those lines only (and of the lines after them while a hit waits for
-// its closing tag). Every output is the one RenderMarkup gives.
+// holds the point, and answers from the hit tests the full pass noted for
+// those lines (hits.h): no line runs. Where a line's notes cannot stand for its
+// tests (a right-to-left line, which places the point and the hit rectangle
+// itself), the probe instead puts the engine back at the start of each line it
+// needs and runs the two passes of those lines only (and of the lines after
+// them while a hit waits for its closing tag). Every output is the one
+// RenderMarkup gives.
 //
 // Hover, focus, blink and colours are no part of the inputs: they change no
 // width, and a probe reads none of the colours.
 
 #include "vesket/engine/engine.h"
+#include "vesket/engine/hits.h"
 #include "vesket/engine/markup.h"
 #include "vesket/platform/canvas.h"
 
@@ -140,6 +145,19 @@ public:
   bool SameBounds(const TRect &bounds) const { return FKey.Bounds == bounds; }
   std::size_t LineCount() const { return FLines.size(); }
   std::size_t StartCount() const { return FStarts.size(); }
+  // How many probes since the layout was made ran lines (the others answered
+  // from the notes alone).
+  std::size_t LinesRun() const { return FLinesRun; }
+  // The heap the notes take, in bytes.
+  std::size_t NoteBytes() const;
+
+  // A probe at the point of the one before, with the same values of the
+  // caller's outputs, gives that probe's answer again without looking for it:
+  // the consumers of one mouse event share one hit test.
+  //
+  // Whether probes may answer from the noted hit tests (on by default); off,
+  // every probe runs the lines it needs. For tests that check both ways.
+  void SetAnswerFromNotes(bool on) { FAnswerFromNotes = on; }
 
 private:
   friend class TLayoutRun;
@@ -153,11 +171,22 @@ private:
     // be put back (a rotation carried into the line, or a "<#" rewrite that
     // has already changed the markup ahead).
     int Start = -1;
+    // The line's notes in FHits.Notes, from NotesBegin to the next line's,
+    // and whether they stand for its tests.
+    std::size_t NotesBegin = 0;
+    bool Exact = true;
+    // Where a point makes the line's result true once a test hit the line:
+    // strictly between these heights.
+    long long ResultTop = 0, ResultBottom = 0;
   };
 
   bool SameText(const std::string &text, std::uint64_t textRevision) const;
   // The lines to run for a probe at y, in order: those whose band holds y.
   void Candidates(int y, std::vector<int> &out) const;
+  // Answers a probe at (x, y) into E from the notes of the lines the
+  // candidates and any waiting hit lead to; false, with E unchanged, when one
+  // of those lines' notes do not stand for its tests.
+  bool AnswerFromNotes(TEngine &E, int x, int y) const;
 
   bool FValid = false;
   TLayoutKey FKey;
@@ -176,6 +205,26 @@ private:
   TPen FinalPen;
   TCanvas::TTextBackground FinalBackground;
   std::vector<int> FCandidates; // reused by every probe
+  // The hit tests of every line (hits.h), and for each line the first line
+  // from it on that holds a closing tag's note (-1: none), where a waiting hit
+  // ends.
+  THitLog FHits;
+  std::vector<int> FNextClose;
+  bool FAnswerFromNotes = true;
+  std::size_t FLinesRun = 0;
+  // The last probe's point, the caller's values it came with and its answer.
+  struct TLastAnswer {
+    bool Valid = false;
+    int X = 0, Y = 0;
+    std::string CallerHref;
+    TRect CallerRect{};
+    bool Result = false;
+    std::string HitHref;
+    int HitIndex = -1;
+    TRect HitRect{};
+  };
+  TLastAnswer FLast;
+  void NoteAnswer(const TRenderOptions &options, const TRenderResult &out);
 };
 
 // The engine's view of a kept layout during one probe.
@@ -183,7 +232,9 @@ class TLayoutRun final : public TLineHooks {
 public:
   // recording: the call is the full pass that makes the layout; otherwise it
   // replays the lines a probe at HitY needs.
-  TLayoutRun(TKeptLayout &layout, bool recording) : FLayout(layout), FRecording(recording) {}
+  // repeat: the probe gives the layout's last answer again.
+  TLayoutRun(TKeptLayout &layout, bool recording, bool repeat = false)
+      : FLayout(layout), FRecording(recording), FRepeat(repeat) {}
 
   bool Recording() const override { return FRecording; }
   void Begin(TEngine &E) override;
@@ -197,6 +248,7 @@ private:
 
   TKeptLayout &FLayout;
   bool FRecording;
+  bool FRepeat;
   int FLine = 0;         // the index of the line being laid out
   std::size_t FNext = 0; // the next entry of the layout's candidates to reach
   bool FStopped = false;

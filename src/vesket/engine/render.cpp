@@ -6,9 +6,18 @@
 #include "vesket/engine/state.h"
 #include "vesket/engine/tags.h"
 
+#include <atomic>
 #include <climits>
 
 namespace vesket {
+
+namespace {
+std::atomic<unsigned long long> HitTests{0};
+} // namespace
+
+unsigned long long HitTestCount() { return HitTests.load(std::memory_order_relaxed); }
+
+void CountHitTest() { HitTests.fetch_add(1, std::memory_order_relaxed); }
 
 TEngine::~TEngine() { ReleaseRotations(*this); }
 
@@ -52,6 +61,8 @@ bool RenderMarkupWith(bool ProbeShortcut, TLineHooks *Kept, TEveryAnchor *EveryA
                       std::string &PlainText, std::string &FocusedHref, int &ExtentX, int &ExtentY, int &LinkCount,
                       int &HitIndex, TRect &HitRect, TWebPictureCache *Pictures) {
   TEngine E(Canvas, HitHref, PlainText, FocusedHref, ExtentX, ExtentY, LinkCount, HitIndex, HitRect);
+  if (ProbeOnly && !SizeOnly && !Kept)
+    CountHitTest();
   E.ProbeShortcut = ProbeShortcut && ProbeOnly && !SizeOnly;
   E.Bounds = Bounds;
   E.Images = Images;

@@ -248,6 +248,10 @@ void LayOutWord(TLine &L, std::string_view rawWord, bool ampersand, TWordScratch
     L.LineWidth = SatAdd(L.LineWidth, w);
     if (L.RecordsHits() && E.InAnchor) {
       NoteHitTest(E, L.PenRect.Top, L.PenRect.Bottom);
+      if (E.HitLog) [[unlikely]]
+        E.HitLog->NoteWord(static_cast<long long>(L.PenRect.Left) + L.LineWidth - w,
+                           static_cast<long long>(L.PenRect.Left) + L.LineWidth, L.PenRect.Top, L.PenRect.Bottom,
+                           E.AnchorHref);
       const long long x = static_cast<long long>(L.HitX) - L.PenRect.Left;
       if (static_cast<long long>(L.LineWidth) - w <= x && x <= L.LineWidth) {
         L.LineHit = true;

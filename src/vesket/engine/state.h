@@ -5,6 +5,7 @@
 
 #include "vesket/engine/bidi.h"
 #include "vesket/engine/engine.h"
+#include "vesket/engine/hits.h"
 #include "vesket/engine/markup.h"
 #include "vesket/platform/canvas.h"
 
@@ -114,6 +115,8 @@ struct TEngine {
   // whether it made any: where a probe point can get an answer from the line.
   bool HitTested = false;
   long long HitBandTop = 0, HitBandBottom = 0;
+  // Where the drawing pass notes its hit tests (hits.h), or null.
+  THitLog *HitLog = nullptr;
 
   // The words the measuring pass kept on the current line, and where the
   // second pass places them when the line holds right-to-left text (bidi.h).
@@ -164,6 +167,9 @@ struct TLine {
 void RenderMarkupLine(TEngine &E, TMarkup &Remaining, TRect LineRect, bool Probe, int &LineWidth, int &LineHeight,
                       int &SubDrop, int &SupLift, int &ImageLift, int &Alignment, int HitX, int HitY, bool &LineHit,
                       std::string &Consumed);
+
+// Counts a hit test (HitTestCount, engine.h).
+void CountHitTest();
 
 // RenderMarkup without the probing shortcut: every line's second pass runs.
 // The reference the shortcut is tested against.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <utility>
 
 namespace vesket {
@@ -25,7 +24,9 @@ public:
     int Escapement = 0;
   };
 
-  TRecordingDevice(TDevice &measure, int shadowOffset) : FMeasure(measure), FShadowOffset(shadowOffset) {}
+  // fonts: the runs keep their fonts (else a default font each).
+  TRecordingDevice(TDevice &measure, int shadowOffset, bool fonts = false)
+      : FMeasure(measure), FShadowOffset(shadowOffset), FFonts(fonts) {}
 
   TFontMetrics Metrics(const TFont &font) override { return FMeasure.Metrics(font); }
   int TextWidth(const TFont &font, std::string_view text) override { return FMeasure.TextWidth(font, text); }
@@ -40,7 +41,12 @@ public:
           last.Cell.Top - run.Cell.Top == FShadowOffset)
         Runs.pop_back();
     }
-    Runs.push_back({run.Cell, std::string(run.Text), run.Font ? *run.Font : TFont(), run.Escapement});
+    TRun &kept = Runs.emplace_back();
+    kept.Cell = run.Cell;
+    kept.Text.assign(run.Text);
+    if (FFonts && run.Font)
+      kept.Font = *run.Font;
+    kept.Escapement = run.Escapement;
   }
   void FillRect(const TRect &, TColor) override {}
   void Rectangle(const TRect &, std::optional<TColor>, int, std::optional<TColor>) override {}
@@ -63,6 +69,7 @@ public:
 private:
   TDevice &FMeasure;
   int FShadowOffset;
+  bool FFonts;
 };
 
 // The options the label paints with, on a layout rectangle without a bottom.
@@ -104,15 +111,15 @@ TRenderResult RecordLayout(TVesket &label, TRecordingDevice &device, const TRect
 }
 
 // Where the runs of one layout stand, for finding those inside a frame: the
-// runs by the middle height of their cells, each height's runs by their left
+// runs by the middle height of their cells, those of one height by their left
 // edge.
 class TRunIndex {
 public:
   explicit TRunIndex(const std::vector<TRecordingDevice::TRun> &runs) : FRuns(runs) {
+    FByMiddle.reserve(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i)
-      FByMiddle[MidY(runs[i].Cell)].push_back({runs[i].Cell.Left, i});
-    for (auto &[middle, row] : FByMiddle)
-      std::sort(row.begin(), row.end());
+      FByMiddle.push_back({MidY(runs[i].Cell), runs[i].Cell.Left, i});
+    std::sort(FByMiddle.begin(), FByMiddle.end());
   }
 
   // The words of runs whose cells start inside one of the segments, in the
@@ -122,11 +129,13 @@ public:
   std::string TextInside(const std::vector<TRect> &segments) const {
     std::vector<std::size_t> inside;
     for (const TRect &s : segments) {
-      for (auto row = FByMiddle.lower_bound(s.Top); row != FByMiddle.end() && row->first <= s.Bottom; ++row) {
-        const auto &runs = row->second;
-        for (auto it = std::lower_bound(runs.begin(), runs.end(), std::pair<int, std::size_t>{s.Left, 0});
-             it != runs.end() && it->first < s.Right - 1; ++it)
-          inside.push_back(it->second);
+      auto row = std::lower_bound(FByMiddle.begin(), FByMiddle.end(), TPlace{s.Top, INT_MIN, 0});
+      while (row != FByMiddle.end() && row->Middle <= s.Bottom) {
+        const int middle = row->Middle;
+        auto it = std::lower_bound(row, FByMiddle.end(), TPlace{middle, s.Left, 0});
+        for (; it != FByMiddle.end() && it->Middle == middle && it->Left < s.Right - 1; ++it)
+          inside.push_back(it->Run);
+        row = std::upper_bound(it, FByMiddle.end(), middle, [](int m, const TPlace &p) { return m < p.Middle; });
       }
     }
     std::sort(inside.begin(), inside.end());
@@ -150,8 +159,14 @@ private:
     return cell.Bottom > cell.Top ? cell.Top + (cell.Bottom - cell.Top) / 2 : cell.Top;
   }
 
+  struct TPlace {
+    int Middle = 0, Left = 0;
+    std::size_t Run = 0;
+    friend auto operator<=>(const TPlace &, const TPlace &) = default;
+  };
+
   const std::vector<TRecordingDevice::TRun> &FRuns;
-  std::map<int, std::vector<std::pair<int, std::size_t>>> FByMiddle;
+  std::vector<TPlace> FByMiddle; // by middle height, then left edge, then drawing order
 };
 
 } // namespace
@@ -212,20 +227,15 @@ std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) {
 }
 
 int AnchorAt(TVesket &label, TPoint p) {
-  label.Canvas().Font().Assign(label.Font());
-  const std::string text = label.GetMarkupText();
-  TCanvas canvas(label.Canvas().Device());
-  canvas.Font().Assign(label.Font());
-  TRenderOptions o = PaintOptions(label);
-  o.ProbeOnly = true;
-  o.HitX = p.X;
-  o.HitY = p.Y;
-  const TRect bounds = LabelContentRect(label, canvas, text, label.AlignedLayoutRect(text, p));
-  const TRenderResult r = Render(canvas, text, bounds, o);
-  if (!r.Result || r.HitHref.empty())
+  // The label's own hit test: the one its mouse events make, answered again
+  // at the same point.
+  std::string href;
+  TRect rect{};
+  int number = -1;
+  if (!label.AnchorHitAt(p.X, p.Y, rect, href, number) || href.empty())
     return -1;
-  if (r.HitIndex >= 1)
-    return r.HitIndex - 1;
+  if (number >= 1)
+    return number - 1;
   // An anchor that is never closed is hit without a number: it is the one
   // whose segments hold the point.
   for (const TAnchorPlace &place : LayOutEveryAnchor(label)) {
@@ -233,14 +243,14 @@ int AnchorAt(TVesket &label, TPoint p) {
     const bool inside = std::any_of(place.Segments.begin(), place.Segments.end(), [&](const TRect &s) {
       return s.Left <= p.X && p.X < s.Right && s.Top <= p.Y && p.Y < s.Bottom;
     });
-    if (inside && place.Href == r.HitHref)
+    if (inside && place.Href == href)
       return i;
   }
   return -1;
 }
 
 TDrawnText LayOutDrawnText(TVesket &label) {
-  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
+  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset(), true);
   TCanvas canvas(device);
   canvas.Font().Assign(label.Font());
   canvas.Brush().SetColor(label.Color());
