@@ -9,12 +9,17 @@
 // band of heights where the line's hit tests can succeed, and the call's global
 // outputs (extents, plain text, link count). A probe finds the lines whose band
 // holds the point, and answers from the hit tests the full pass noted for
-// those lines (hits.h): no line runs. Where a line's notes cannot stand for its
+// those lines and, while a hit waits for its closing tag, for the line of the
+// next one (hits.h): no line runs. Where a line's notes cannot stand for its
 // tests (a right-to-left line, which places the point and the hit rectangle
 // itself), the probe instead puts the engine back at the start of each line it
 // needs and runs the two passes of those lines only (and of the lines after
 // them while a hit waits for its closing tag). Every output is the one
 // RenderMarkup gives.
+//
+// A probe at the point of the one before, with the same values of the
+// caller's outputs, gives that probe's answer again without looking for it:
+// the readers of one mouse event share one hit test.
 //
 // Hover, focus, blink and colours are no part of the inputs: they change no
 // width, and a probe reads none of the colours.
@@ -151,10 +156,6 @@ public:
   // The heap the notes take, in bytes.
   std::size_t NoteBytes() const;
 
-  // A probe at the point of the one before, with the same values of the
-  // caller's outputs, gives that probe's answer again without looking for it:
-  // the consumers of one mouse event share one hit test.
-  //
   // Whether probes may answer from the noted hit tests (on by default); off,
   // every probe runs the lines it needs. For tests that check both ways.
   void SetAnswerFromNotes(bool on) { FAnswerFromNotes = on; }
