@@ -11,6 +11,7 @@ TRect Moved(const TRect &r, int dx, int dy) { return Rect(r.Left + dx, r.Top + d
 void TDisplayList::Clear() {
   Ops.clear();
   FFonts.clear();
+  FTiles.clear();
   FChars.clear();
   FByAttributes.clear();
   FRecent = {};
@@ -28,9 +29,11 @@ void TDisplayList::Truncate(std::size_t ops) {
   FChars.resize(chars);
 }
 
+static_assert(sizeof(TDisplayOp) <= 44, "display operations stay small: a label keeps many");
+
 std::size_t TDisplayList::Bytes() const {
-  return FFonts.capacity() * (sizeof(TFont) + 32) + Ops.capacity() * sizeof(TDisplayOp) + FChars.capacity() +
-         FByAttributes.size() * 96;
+  return FFonts.capacity() * (sizeof(TFont) + 32) + FTiles.capacity() * sizeof(TTile) +
+         Ops.capacity() * sizeof(TDisplayOp) + FChars.capacity() + FByAttributes.size() * 96;
 }
 
 void TDisplayList::AddChars(TDisplayOp &op, std::string_view text) {
@@ -66,8 +69,8 @@ std::uint32_t TDisplayList::FontIndex(const TFont &font) {
 
 void TDisplayList::AddText(const TTextRun &run) {
   TDisplayOp &op = Add(TDisplayOp::Text);
-  op.Font = FontIndex(run.Font ? *run.Font : TFont());
-  op.Escapement = run.Escapement;
+  op.Index = FontIndex(run.Font ? *run.Font : TFont());
+  op.Number = run.Escapement;
   op.R = run.Cell;
   op.HasA = run.Background.has_value();
   op.A = run.Background.value_or(clNone);
@@ -78,7 +81,7 @@ void TDisplayList::AddText(const TTextRun &run) {
 void TDisplayList::AddFill(const TRect &r, TColor color) {
   TDisplayOp &op = Add(TDisplayOp::Fill);
   op.R = r;
-  op.Color = color;
+  op.A = color;
 }
 
 void TDisplayList::AddRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
@@ -86,17 +89,16 @@ void TDisplayList::AddRectangle(const TRect &r, std::optional<TColor> pen, int p
   op.R = r;
   op.HasA = pen.has_value();
   op.A = pen.value_or(clNone);
-  op.Width = penWidth;
+  op.Number = penWidth;
   op.HasB = brush.has_value();
   op.B = brush.value_or(clNone);
 }
 
 void TDisplayList::AddLine(TPoint from, TPoint to, TColor color, int width) {
   TDisplayOp &op = Add(TDisplayOp::Line);
-  op.From = from;
-  op.To = to;
-  op.Color = color;
-  op.Width = width;
+  op.R = Rect(from.X, from.Y, to.X, to.Y);
+  op.A = color;
+  op.Number = width;
 }
 
 void TDisplayList::AddFocus(const TRect &r) { Add(TDisplayOp::Focus).R = r; }
@@ -116,8 +118,8 @@ void TDisplayList::AddPicture(const TRect &r, std::string_view source) {
 void TDisplayList::AddTile(const TRect &r, TSize tile, TPoint origin, std::string_view source) {
   TDisplayOp &op = Add(TDisplayOp::Tile);
   op.R = r;
-  op.From = origin;
-  op.To = {tile.cx, tile.cy};
+  op.Index = static_cast<std::uint32_t>(FTiles.size());
+  FTiles.push_back({origin, tile});
   AddChars(op, source);
 }
 
@@ -127,8 +129,8 @@ void TDisplayList::Replay(TDevice &device, std::size_t begin, std::size_t end, i
     switch (op.Kind) {
     case TDisplayOp::Text: {
       TTextRun run;
-      run.Font = &FFonts[op.Font];
-      run.Escapement = op.Escapement;
+      run.Font = &FFonts[op.Index];
+      run.Escapement = op.Number;
       run.Cell = Moved(op.R, dx, dy);
       run.Text = TextOf(op);
       run.Background = op.Background();
@@ -137,13 +139,13 @@ void TDisplayList::Replay(TDevice &device, std::size_t begin, std::size_t end, i
       break;
     }
     case TDisplayOp::Fill:
-      device.FillRect(Moved(op.R, dx, dy), op.Color);
+      device.FillRect(Moved(op.R, dx, dy), op.A);
       break;
     case TDisplayOp::Rectangle:
-      device.Rectangle(Moved(op.R, dx, dy), op.Pen(), op.Width, op.Brush());
+      device.Rectangle(Moved(op.R, dx, dy), op.Pen(), op.Number, op.Brush());
       break;
     case TDisplayOp::Line:
-      device.Line({op.From.X + dx, op.From.Y + dy}, {op.To.X + dx, op.To.Y + dy}, op.Color, op.Width);
+      device.Line({op.R.Left + dx, op.R.Top + dy}, {op.R.Right + dx, op.R.Bottom + dy}, op.A, op.Number);
       break;
     case TDisplayOp::Focus:
       device.InvertFocusRect(Moved(op.R, dx, dy));

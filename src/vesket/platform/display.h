@@ -16,20 +16,24 @@
 
 namespace vesket {
 
-// One device operation. Fonts and texts live in the list that holds the
-// operation (TDisplayList::FontOf, TextOf).
+// One device operation, 44 bytes. Fonts, texts and the few tiles live in the
+// list that holds the operation (TDisplayList::FontOf, TextOf, TileOf).
 struct TDisplayOp {
   enum TKind : std::uint8_t { Text, Fill, Rectangle, Line, Focus, Clip, Picture, Tile } Kind = Text;
   // Text: an opaque background (A); Rectangle: a pen (A) and a brush (B);
   // Clip: a rectangle (R) rather than none.
   bool HasA = false, HasB = false;
   bool RightToLeft = false; // Text: TTextRun::RightToLeft
-  std::uint32_t Font = 0;   // Text: index in the list's fonts
-  int Escapement = 0;       // Text: tenths of a degree
-  int Width = 0;            // Rectangle, Line: pen width
-  TRect R{};                // Text: cell; Fill, Rectangle, Focus, Picture, Tile: rectangle; Clip: clip
-  TPoint From{}, To{};      // Line; Tile: From the origin, To the tile's width and height
-  TColor Color = clNone, A = clNone, B = clNone;
+  // Text: index in the list's fonts; Tile: index in the list's tiles.
+  std::uint32_t Index = 0;
+  // Text: escapement, in tenths of a degree; Rectangle, Line: pen width.
+  int Number = 0;
+  // Text: cell; Fill, Rectangle, Focus, Picture, Tile: rectangle; Clip: clip;
+  // Line: from (Left, Top) to (Right, Bottom).
+  TRect R{};
+  // Fill, Line: the colour (A); Text: background (A); Rectangle: pen (A) and
+  // brush (B).
+  TColor A = clNone, B = clNone;
   // Text: the run's text; Picture, Tile: the picture's source.
   std::uint32_t TextAt = 0, TextLength = 0;
 
@@ -42,7 +46,13 @@ class TDisplayList {
 public:
   std::vector<TDisplayOp> Ops;
 
-  const TFont &FontOf(const TDisplayOp &op) const { return FFonts[op.Font]; }
+  const TFont &FontOf(const TDisplayOp &op) const { return FFonts[op.Index]; }
+  // A tile's origin and the size of one copy.
+  struct TTile {
+    TPoint Origin;
+    TSize Size;
+  };
+  const TTile &TileOf(const TDisplayOp &op) const { return FTiles[op.Index]; }
   std::string_view TextOf(const TDisplayOp &op) const {
     return std::string_view(FChars).substr(op.TextAt, op.TextLength);
   }
@@ -88,6 +98,7 @@ private:
   std::uint32_t FontIndex(const TFont &font);
 
   std::vector<TFont> FFonts;
+  std::vector<TTile> FTiles;
   std::string FChars; // the texts of the operations, one after another
   // The fonts by their attributes.
   std::unordered_map<std::string, std::uint32_t> FByAttributes;
