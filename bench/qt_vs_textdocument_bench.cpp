@@ -178,6 +178,10 @@ public:
     benchmark::DoNotOptimize(KeptPaintResult.ExtentY);
   }
   void ForgetPaint() { KeptPainting.Clear(); }
+  // The share of the last kept paint's lines drawn from its display list.
+  double ReplayedShare() const {
+    return KeptPainting.LineCount() ? static_cast<double>(KeptPainting.ReplayedLines()) / KeptPainting.LineCount() : 0;
+  }
 
   // The glyph-run floor of a full paint: the text operations of the paint
   // (recorded once) shaped beforehand into glyph runs, joined where a run
@@ -592,9 +596,11 @@ void Register(const TWorkload &w, int repetitions) {
   add("Pair/" + w.Name + "/KeptPaint:Draw", [p](benchmark::State &s) {
     TVesketOps v(*p);
     TDocumentOps d(*p);
-    v.KeptPaint(); // records
+    v.KeptPaint(); // lays out
+    v.KeptPaint(); // keeps what the lines draw
     Paired(
         s, nullptr, [&] { v.KeptPaint(); }, [&] { d.Draw(); });
+    s.counters["replayed_share"] = v.ReplayedShare();
   });
   add("Pair/" + w.Name + "/KeptPaint:GlyphRunFloor", [p](benchmark::State &s) {
     TVesketOps v(*p), floor(*p);

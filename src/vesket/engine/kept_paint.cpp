@@ -536,6 +536,12 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
         for (TLine &line : FLines)
           line.Recorded = false;
       }
+      if (FDisplay.Ops.capacity() == 0) {
+        // Room for what the text's lines are likely to draw, within the
+        // budget, taken at once rather than doubled as the list grows.
+        const std::size_t ops = std::min(text.size() / 4 + 64, FDisplayBudget / (sizeof(TDisplayOp) + 8));
+        FDisplay.Reserve(ops, std::min(text.size() / 2 + 256, FDisplayBudget / 4));
+      }
       TPaintRun run(*this, canvas, false, clip);
       run.HoverOnly = look.HoverOnly && !options.EveryAnchor;
       run.HoverIndex = look.HoverIndex;

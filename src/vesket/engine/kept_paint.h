@@ -81,7 +81,7 @@ public:
   // that the line procedure runs only for lines whose drawing may have
   // changed. A line is kept when a paint after the full pass runs it (the full
   // pass keeps nothing, so that a text's first paint costs what a plain paint
-  // does). The list holds at most about this many bytes (1 MiB unless set):
+  // does). The list holds at most about this many bytes (768 KiB unless set):
   // lines past it run again when drawn, and a paint that finds the list full
   // of lines drawn again under other looks starts it anew. Lines that draw a
   // picture are never kept (its pixels belong to the picture's store).
@@ -142,7 +142,7 @@ private:
   // drawing has not changed; lines drawn again under another look are
   // recorded again, at the end.
   TDisplayList FDisplay;
-  std::size_t FDisplayBudget = 1u << 20;
+  std::size_t FDisplayBudget = 768u << 10;
   int FinalLinks = 0;
   // The outputs of the whole text, and the canvas as the full pass left it.
   int ExtentX = 0, ExtentY = 0;
