@@ -86,8 +86,10 @@ public:
   // of lines drawn again under other looks starts it anew. Lines that draw a
   // picture are never kept (its pixels belong to the picture's store).
   void SetDisplayBudget(std::size_t bytes) { FDisplayBudget = bytes; }
-  // The lines the last paint drew from the display list, not by running them.
+  // The lines the last paint drew from the display list, not by running them;
+  // the heap the display list holds.
   std::size_t ReplayedLines() const { return FReplayed; }
+  std::size_t DisplayBytes() const { return FDisplay.Bytes(); }
 
 private:
   friend class TPaintRun;

@@ -504,7 +504,8 @@ std::size_t VesketPainter::memoryUsage() const {
   if (const TKeptPaint *paint = d->Kept.PaintLayout()) {
     bytes += sizeof(TKeptPaint);
     if (paint->Kept())
-      bytes += 2 * text + paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size();
+      bytes += 2 * text + paint->LineCount() * (sizeof(TLineState) + LineHeapEstimate) + d->PlainText.size() +
+               paint->DisplayBytes();
   }
   if (const std::size_t recording = d->Kept.RecordingBytes())
     bytes += recording + 4 * block;
@@ -513,7 +514,7 @@ std::size_t VesketPainter::memoryUsage() const {
       bytes += sizeof(TKeptLayout);
       if (probe->Kept())
         bytes += 2 * text + probe->LineCount() * LineHeapEstimate + probe->StartCount() * sizeof(TLineState) +
-                 d->PlainText.size();
+                 d->PlainText.size() + probe->NoteBytes();
     }
   return bytes;
 }
