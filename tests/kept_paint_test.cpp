@@ -420,6 +420,28 @@ TEST(KeptPaintDisplayTest, AClippedRepaintRunsOnlyTheLinesItDraws) {
   }
 }
 
+// Markup that changes the font at every word: what the display list keeps
+// (fonts among it) stays about its budget, however many paints run.
+TEST(KeptPaintDisplayTest, ManyFontsStayWithinTheBudget) {
+  std::string markup;
+  char colour[16];
+  for (int i = 0; i < 30000; ++i) {
+    std::snprintf(colour, sizeof colour, "#%06X", i * 97);
+    markup += std::string("<FONT color=\"") + colour + "\">w</FONT> ";
+  }
+  KeptSetup s;
+  const TRect bounds = Rect(0, 0, 400, 1000000);
+  TRenderOptions o;
+  TKeptPaint kept;
+  TRenderResult r;
+  for (int paint = 0; paint < 4; ++paint) {
+    TCanvas canvas(s.Device);
+    kept.Paint(canvas, markup, bounds, o, bounds, r);
+  }
+  EXPECT_GT(kept.ReplayedLines(), 0u);
+  EXPECT_LT(kept.DisplayBytes(), 3u * (768u << 10)); // the budget, and room reserved for it
+}
+
 // One kept paint through a sequence of looks and clips, its display list at
 // its default size, nearly empty and of no room at all: every paint draws what
 // the full paint of its look draws for the lines it draws.

@@ -299,7 +299,7 @@ public:
     TDisplayList &display = K.FDisplay;
     line.Recorded = FInk.Recording() && !FInk.Pictures && display.UsedBytes() <= K.FDisplayBudget;
     if (!line.Recorded)
-      display.Truncate(FLineOps);
+      display.Truncate(FLineOps, FLineFonts);
     line.OpBegin = FLineOps;
     line.OpEnd = display.Ops.size();
     FInk.SetMode(TInkDevice::Drop);
@@ -341,6 +341,7 @@ private:
     FInk.Reset();
     FInk.SetMode(mode);
     FLineOps = K.FDisplay.Ops.size();
+    FLineFonts = K.FDisplay.FontCount();
     if (mode == TInkDevice::Draw)
       Drawn(line);
   }
@@ -425,7 +426,8 @@ private:
   int FLastDrawn = -1;
   bool FRan = false; // the engine was put back before in this call
   int FBlinkOpens = 0, FAnchorCloses = 0;
-  std::size_t FLineOps = 0; // the first recorded operation of the current line
+  std::size_t FLineOps = 0;   // the first recorded operation of the current line
+  std::size_t FLineFonts = 0; // the fonts recorded before it
   TLineState FScratch;
 };
 

@@ -11,13 +11,22 @@ TRect Moved(const TRect &r, int dx, int dy) { return Rect(r.Left + dx, r.Top + d
 void TDisplayList::Clear() {
   Ops.clear();
   FFonts.clear();
+  FFontKeys.clear();
   FTiles.clear();
   FChars.clear();
   FByAttributes.clear();
   FRecent = {};
 }
 
-void TDisplayList::Truncate(std::size_t ops) {
+void TDisplayList::Truncate(std::size_t ops, std::size_t fonts) {
+  while (FFonts.size() > fonts) {
+    FByAttributes.erase(FFontKeys.back());
+    FFontKeys.pop_back();
+    FFonts.pop_back();
+  }
+  for (TRecent &recent : FRecent)
+    if (recent.Index >= FFonts.size())
+      recent = TRecent{};
   if (ops >= Ops.size())
     return;
   // The texts of the operations dropped were appended after those kept.
@@ -33,7 +42,8 @@ static_assert(sizeof(TDisplayOp) <= 44, "display operations stay small: a label 
 
 std::size_t TDisplayList::Bytes() const {
   return FFonts.capacity() * (sizeof(TFont) + 32) + FTiles.capacity() * sizeof(TTile) +
-         Ops.capacity() * sizeof(TDisplayOp) + FChars.capacity() + FByAttributes.size() * 96;
+         Ops.capacity() * sizeof(TDisplayOp) + FChars.capacity() + FByAttributes.size() * 96 +
+         FFontKeys.capacity() * sizeof(std::string);
 }
 
 void TDisplayList::AddChars(TDisplayOp &op, std::string_view text) {
@@ -59,9 +69,11 @@ std::uint32_t TDisplayList::FontIndex(const TFont &font) {
   for (const long long v : {static_cast<long long>(font.Height()), static_cast<long long>(font.Style()),
                             static_cast<long long>(font.Color())})
     key.append(reinterpret_cast<const char *>(&v), sizeof v);
-  const auto [at, added] = FByAttributes.try_emplace(std::move(key), static_cast<std::uint32_t>(FFonts.size()));
-  if (added)
+  const auto [at, added] = FByAttributes.try_emplace(key, static_cast<std::uint32_t>(FFonts.size()));
+  if (added) {
     FFonts.push_back(font);
+    FFontKeys.push_back(std::move(key));
+  }
   FRecent[FNextRecent] = {font.Revision(), at->second};
   FNextRecent = (FNextRecent + 1) % FRecent.size();
   return at->second;

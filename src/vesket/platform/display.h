@@ -63,12 +63,16 @@ public:
     Ops.reserve(ops);
     FChars.reserve(chars);
   }
-  // Forgets the operations from index ops on (fonts stay).
-  void Truncate(std::size_t ops);
+  // Forgets the operations from index ops on, and the fonts from index fonts
+  // on (those first used by the operations forgotten: a list grows at its end).
+  void Truncate(std::size_t ops, std::size_t fonts);
   // The heap the list holds, in bytes (capacities, estimated for fonts).
   std::size_t Bytes() const;
-  // What its operations and texts take, in bytes (sizes, not capacities).
-  std::size_t UsedBytes() const { return Ops.size() * sizeof(TDisplayOp) + FChars.size(); }
+  // What its operations, texts and fonts take, in bytes (sizes, not
+  // capacities; a font and its entry in the look-up estimated).
+  std::size_t UsedBytes() const {
+    return Ops.size() * sizeof(TDisplayOp) + FChars.size() + FFonts.size() * (sizeof(TFont) + 160);
+  }
 
   // Recording: one call a device operation. A picture's pixels are not kept,
   // only its rectangle and source: a list that holds Picture or Tile
@@ -98,6 +102,7 @@ private:
   std::uint32_t FontIndex(const TFont &font);
 
   std::vector<TFont> FFonts;
+  std::vector<std::string> FFontKeys; // each font's key in FByAttributes
   std::vector<TTile> FTiles;
   std::string FChars; // the texts of the operations, one after another
   // The fonts by their attributes.
