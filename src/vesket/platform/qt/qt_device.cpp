@@ -358,6 +358,7 @@ std::uint64_t WordHash(std::uint64_t font, std::string_view text) {
 class TWordTable {
 public:
   struct TEntry {
+    TEntry(std::uint64_t font, std::string_view text, TWord &&word) : Font(font), Text(text), Word(std::move(word)) {}
     std::uint64_t Font;
     std::string Text;
     TWord Word;
@@ -378,10 +379,10 @@ public:
     }
   }
 
-  TEntry &Insert(std::uint64_t hash, std::uint64_t font, std::string_view text, TWord word) {
+  TEntry &Insert(std::uint64_t hash, std::uint64_t font, std::string_view text, TWord &&word) {
     if ((FEntries.size() + 1) * 2 > FSlots.size())
       Grow();
-    FEntries.push_back(TEntry{font, std::string(text), std::move(word)});
+    FEntries.emplace_back(font, text, std::move(word));
     Place(hash, &FEntries.back());
     return FEntries.back();
   }
@@ -599,10 +600,16 @@ TWord &TTextCache::Word(const TFontEntry &font, std::string_view text, bool shap
 }
 
 TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, std::uint64_t font, std::string_view text) {
-  TWord word;
-  if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font, text)) {
-    word = std::move(old->Word);
-    old->Word = TWord();
+  // A word of the previous generation moves up with what it knows (the
+  // entry left behind is found no more: the current generation answers for
+  // the word until the previous one is dropped). A new word's entry is made
+  // once, where it stays.
+  TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font, text);
+  TWord word = old ? std::move(old->Word) : TWord();
+  if (old) { // as a new one, should it be met
+    old->Word.Width = -1;
+    old->Word.Shape = TWord::Unshaped;
+    old->Word.DirectInkKnown = false;
   }
   if (FTables[FCurrent].Size() >= GenerationWords || FBytes >= GenerationBytes) {
     FCurrent = 1 - FCurrent;
