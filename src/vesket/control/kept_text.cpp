@@ -18,10 +18,10 @@ struct TDisplayList {
   struct TOp {
     enum TKind : std::uint8_t { Text, Fill, Rectangle, Line, Focus, Clip } Kind = Text;
     bool HasA = false, HasB = false; // Text: background; Rectangle: pen, brush; Clip: a rectangle
-    int Font = 0, Escapement = 0, Width = 0;
-    TRect R{};
-    TPoint From{}, To{};
-    TColor Color = clNone, A = clNone, B = clNone;
+    int Number = 0;                  // Text: the font's index; Rectangle, Line: the pen's width
+    int Escapement = 0;              // Text
+    TRect R{};                       // Line: from (Left, Top) to (Right, Bottom)
+    TColor A = clNone, B = clNone;   // Text: background; Fill, Line: the colour; Rectangle: pen, brush
     std::uint32_t TextAt = 0, TextLength = 0;
   };
   std::vector<TFont> Fonts;
@@ -44,7 +44,7 @@ struct TDisplayList {
       switch (op.Kind) {
       case TOp::Text: {
         TTextRun run;
-        run.Font = &Fonts[static_cast<std::size_t>(op.Font)];
+        run.Font = &Fonts[static_cast<std::size_t>(op.Number)];
         run.Escapement = op.Escapement;
         run.Cell = move(op.R);
         run.Text = std::string_view(Chars).substr(op.TextAt, op.TextLength);
@@ -54,14 +54,14 @@ struct TDisplayList {
         break;
       }
       case TOp::Fill:
-        device.FillRect(move(op.R), op.Color);
+        device.FillRect(move(op.R), op.A);
         break;
       case TOp::Rectangle:
-        device.Rectangle(move(op.R), op.HasA ? std::optional<TColor>(op.A) : std::nullopt, op.Width,
+        device.Rectangle(move(op.R), op.HasA ? std::optional<TColor>(op.A) : std::nullopt, op.Number,
                          op.HasB ? std::optional<TColor>(op.B) : std::nullopt);
         break;
       case TOp::Line:
-        device.Line({op.From.X + dx, op.From.Y + dy}, {op.To.X + dx, op.To.Y + dy}, op.Color, op.Width);
+        device.Line({op.R.Left + dx, op.R.Top + dy}, {op.R.Right + dx, op.R.Bottom + dy}, op.A, op.Number);
         break;
       case TOp::Focus:
         device.InvertFocusRect(move(op.R));
@@ -107,7 +107,7 @@ public:
 
   void DrawText(const TTextRun &run) override {
     TDisplayList::TOp &op = Add(TDisplayList::TOp::Text);
-    op.Font = FontIndex(*run.Font);
+    op.Number = FontIndex(*run.Font);
     op.Escapement = run.Escapement;
     op.R = run.Cell;
     op.TextAt = static_cast<std::uint32_t>(FList.Chars.size());
@@ -119,23 +119,25 @@ public:
   void FillRect(const TRect &r, TColor color) override {
     TDisplayList::TOp &op = Add(TDisplayList::TOp::Fill);
     op.R = r;
-    op.Color = color;
+    op.A = color;
   }
   void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
     TDisplayList::TOp &op = Add(TDisplayList::TOp::Rectangle);
     op.R = r;
     op.HasA = pen.has_value();
     op.A = pen.value_or(clNone);
-    op.Width = penWidth;
+    op.Number = penWidth;
     op.HasB = brush.has_value();
     op.B = brush.value_or(clNone);
   }
   void Line(TPoint from, TPoint to, TColor color, int width) override {
     TDisplayList::TOp &op = Add(TDisplayList::TOp::Line);
-    op.From = from;
-    op.To = to;
-    op.Color = color;
-    op.Width = width;
+    op.R.Left = from.X;
+    op.R.Top = from.Y;
+    op.R.Right = to.X;
+    op.R.Bottom = to.Y;
+    op.A = color;
+    op.Number = width;
   }
   void InvertFocusRect(const TRect &r) override { Add(TDisplayList::TOp::Focus).R = r; }
   void DrawPixmap(const TRect &, const TPixmap &, std::string_view) override { Failed = true; }
@@ -250,8 +252,11 @@ bool TKeptText::Record(TDevice &measure, const TFont &font, const std::string &t
   list.Clear();
   recording.Valid = false;
   recording.Link = options.URLColor;
-  list.Ops.reserve(text.size() / 16 + 4);
+  // Room for what a text of this length mostly draws: a run for every
+  // eight bytes of markup or so, half its bytes as text, a few fonts.
+  list.Ops.reserve(text.size() / 8 + 4);
   list.Chars.reserve(text.size() / 2);
+  list.Fonts.reserve(4);
   TRecorder recorder(measure, list);
   TCanvas canvas(recorder);
   canvas.Font().Assign(font);

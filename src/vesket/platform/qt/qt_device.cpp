@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 
 namespace vesket {
@@ -364,7 +363,7 @@ public:
     TWord Word;
   };
 
-  std::size_t Size() const { return FEntries.size(); }
+  std::size_t Size() const { return FSize; }
 
   TEntry *Find(std::uint64_t hash, std::uint64_t font, std::string_view text) {
     if (FSlots.empty())
@@ -380,22 +379,28 @@ public:
   }
 
   TEntry &Insert(std::uint64_t hash, std::uint64_t font, std::string_view text, TWord &&word) {
-    if ((FEntries.size() + 1) * 2 > FSlots.size())
+    if ((FSize + 1) * 2 > FSlots.size())
       Grow();
-    FEntries.emplace_back(font, text, std::move(word));
-    Place(hash, &FEntries.back());
-    return FEntries.back();
+    if (FBlocks.empty() || FBlocks.back().size() == BlockEntries) {
+      FBlocks.emplace_back();
+      FBlocks.back().reserve(BlockEntries);
+    }
+    TEntry &entry = FBlocks.back().emplace_back(font, text, std::move(word));
+    ++FSize;
+    Place(hash, &entry);
+    return entry;
   }
 
   void Clear() {
-    FEntries.clear();
+    FBlocks.clear();
+    FSize = 0;
     FSlots.clear();
   }
 
 private:
   struct TSlot {
     std::uint64_t Hash = 0;
-    TEntry *Entry = nullptr; // in FEntries; none when the slot is free
+    TEntry *Entry = nullptr; // in FBlocks; none when the slot is free
   };
 
   void Place(std::uint64_t hash, TEntry *entry) {
@@ -414,7 +419,12 @@ private:
         Place(slot.Hash, slot.Entry);
   }
 
-  std::deque<TEntry> FEntries; // stable addresses while the table grows
+  // The entries in order of insertion, in blocks that never grow past the
+  // room they were made with: the entries keep their addresses while the
+  // table grows.
+  static constexpr std::size_t BlockEntries = 256;
+  std::vector<std::vector<TEntry>> FBlocks;
+  std::size_t FSize = 0;
   std::vector<TSlot> FSlots;
 };
 
