@@ -102,6 +102,10 @@ TEST(PainterTest, PaintsWhatTheEngineDraws) {
       {TwoLinks, 300, {0, 0}},
       {TwoLinks, 90, {12, 7}}, // wrapped over several lines, not at the origin
       {"<FONT color=\"clHighlight\">system colour</FONT> and <I>italic &amp; more</I><BR>second line", 250, {3, 40}},
+      // Fills, lines and text on a background of its own.
+      {"<BODY bgcolor=\"clSilver\">above<HR>below <FONT bgcolor=\"clLime\" color=\"clRed\">marked</FONT> end",
+       200,
+       {4, 9}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.markup + " width " + std::to_string(c.width));
