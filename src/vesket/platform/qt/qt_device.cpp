@@ -1052,9 +1052,14 @@ TQtDevice::TQtDevice(QPainter &painter)
 TQtDevice::~TQtDevice() {
   Flush();
   // Flushed, the batch holds no glyphs: only its lists' room and the face
-  // and pen it last drew with.
-  if (!SparePending())
+  // and pen it last drew with. Face keys are numbers of this thread's cache
+  // (the device may have been made on another): the next batch takes its
+  // face anew.
+  if (!SparePending()) {
+    FPending->FaceKey = 0;
+    FPending->RunFaceKey = 0;
     SparePending() = std::move(FPending);
+  }
 }
 
 void TQtDevice::ClearSharedCache() { SharedCache().Clear(); }
