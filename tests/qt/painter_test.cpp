@@ -6,6 +6,7 @@
 #include "vesket/engine/engine.h"
 #include "vesket/platform/qt/qt_device.h"
 #include "vesket/widgets/vesket_painter.h"
+#include "vesket/widgets/vesket_widget.h"
 
 #include <QImage>
 #include <QPainter>
@@ -102,6 +103,10 @@ TEST(PainterTest, PaintsWhatTheEngineDraws) {
       {TwoLinks, 300, {0, 0}},
       {TwoLinks, 90, {12, 7}}, // wrapped over several lines, not at the origin
       {"<FONT color=\"clHighlight\">system colour</FONT> and <I>italic &amp; more</I><BR>second line", 250, {3, 40}},
+      // Fills, lines and text on a background of its own.
+      {"<BODY bgcolor=\"clSilver\">above<HR>below <FONT bgcolor=\"clLime\" color=\"clRed\">marked</FONT> end",
+       200,
+       {4, 9}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.markup + " width " + std::to_string(c.width));
@@ -310,6 +315,49 @@ TEST(PainterTest, TextBeyondAscii) {
   EXPECT_EQ(p.size(), size);
   p.setMarkup("x");
   EXPECT_EQ(p.plainText(), "x");
+}
+
+// A label and a painter with the same text, font, colours and width draw the
+// same pixels: the label's paint goes through the painter's kind of kept text.
+// The label underlines every link while its hover look is off, as a painter
+// without its hover look does; wrapped, and after the label repainted a part.
+TEST(PainterTest, DrawsAsTheLabelDraws) {
+  for (const int width : {300, 90}) {
+    SCOPED_TRACE(width);
+    QPalette colours = Colours();
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::Text)); // a label's text colour
+    VesketWidget label;
+    label.setPalette(colours);
+    label.setFont(Tahoma(16));
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setWordWrap(true);
+    label.setText(QString::fromUtf8(TwoLinks));
+    label.resize(width, 120);
+    VesketPainter p = Make(TwoLinks, width);
+    p.setHoverLook(false);
+    const auto fromLabel = [&label, width](const QRegion &region) {
+      QImage image = Blank(width, 120);
+      // (render puts the region's top-left corner at the offset)
+      label.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+      return image;
+    };
+    QImage painted = Blank(width, 120);
+    {
+      QPainter painter(&painted);
+      p.paint(&painter, QPoint(0, 0));
+    }
+    ASSERT_NE(painted, Blank(width, 120));
+    EXPECT_EQ(fromLabel(QRegion()), painted);
+    // A repaint of the lower half alone draws that half the same.
+    const QRect lower(0, 20, width, 100);
+    QImage half = Blank(width, 120);
+    {
+      QPainter painter(&half);
+      painter.setClipRect(lower);
+      painter.drawImage(0, 0, painted);
+    }
+    EXPECT_EQ(fromLabel(QRegion(lower)), half);
+  }
 }
 
 TEST(PainterTest, MalformedMarkupAndEmptyText) {

@@ -125,7 +125,9 @@ bool TKeptText::Record(TDevice &measure, const TFont &font, const std::string &t
   list.Clear();
   recording.Valid = false;
   recording.Link = options.URLColor;
-  list.Reserve(text.size() / 16 + 4, text.size() / 2);
+  // Room for what a text of this length mostly draws: a run for every
+  // eight bytes of markup or so, half its bytes as text.
+  list.Reserve(text.size() / 8 + 4, text.size() / 2);
   TRecorder recorder(measure, list);
   TCanvas canvas(recorder);
   canvas.Font().Assign(font);

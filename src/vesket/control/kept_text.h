@@ -21,7 +21,9 @@
 // - Record draws the text once onto a recording (through a device that only
 //   measures), and Replay draws that recording at any offset on another
 //   device, without the engine: op for op what the engine drew while
-//   recording, moved. A text that draws pictures cannot be recorded. The
+//   recording, moved. The engine measures every word twice (its measuring
+//   and its drawing pass): the recording asks the device once. A text that
+//   draws pictures cannot be recorded. The
 //   recording is the painter's plain look (no hovered or focused anchor), kept
 //   with the link colour it was made with; a label's paints draw from the
 //   paint layout (their areas, blink and hover looks are that layout's).

@@ -28,6 +28,8 @@
 // must. A hit test keeps a layout for probing: a later hit test runs only the
 // line under the point. All are dropped by a change of the markup, font or
 // width; memoryUsage() says how much they hold, releaseLayouts() drops them.
+// The kept layouts and the recording are held by the same object, and used
+// by the same calls, as a VesketWidget's (vesket/control/kept_text.h).
 //
 // States of a paint (PaintState):
 // - hoveredAnchor: that anchor (counted from 0, as anchorAt numbers them) is

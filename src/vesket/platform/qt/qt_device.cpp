@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 
 namespace vesket {
@@ -358,12 +357,13 @@ std::uint64_t WordHash(std::uint64_t font, std::string_view text) {
 class TWordTable {
 public:
   struct TEntry {
+    TEntry(std::uint64_t font, std::string_view text, TWord &&word) : Font(font), Text(text), Word(std::move(word)) {}
     std::uint64_t Font;
     std::string Text;
     TWord Word;
   };
 
-  std::size_t Size() const { return FEntries.size(); }
+  std::size_t Size() const { return FSize; }
 
   TEntry *Find(std::uint64_t hash, std::uint64_t font, std::string_view text) {
     if (FSlots.empty())
@@ -378,23 +378,29 @@ public:
     }
   }
 
-  TEntry &Insert(std::uint64_t hash, std::uint64_t font, std::string_view text, TWord word) {
-    if ((FEntries.size() + 1) * 2 > FSlots.size())
+  TEntry &Insert(std::uint64_t hash, std::uint64_t font, std::string_view text, TWord &&word) {
+    if ((FSize + 1) * 2 > FSlots.size())
       Grow();
-    FEntries.push_back(TEntry{font, std::string(text), std::move(word)});
-    Place(hash, &FEntries.back());
-    return FEntries.back();
+    if (FBlocks.empty() || FBlocks.back().size() == BlockEntries) {
+      FBlocks.emplace_back();
+      FBlocks.back().reserve(BlockEntries);
+    }
+    TEntry &entry = FBlocks.back().emplace_back(font, text, std::move(word));
+    ++FSize;
+    Place(hash, &entry);
+    return entry;
   }
 
   void Clear() {
-    FEntries.clear();
+    FBlocks.clear();
+    FSize = 0;
     FSlots.clear();
   }
 
 private:
   struct TSlot {
     std::uint64_t Hash = 0;
-    TEntry *Entry = nullptr; // in FEntries; none when the slot is free
+    TEntry *Entry = nullptr; // in FBlocks; none when the slot is free
   };
 
   void Place(std::uint64_t hash, TEntry *entry) {
@@ -413,7 +419,12 @@ private:
         Place(slot.Hash, slot.Entry);
   }
 
-  std::deque<TEntry> FEntries; // stable addresses while the table grows
+  // The entries in order of insertion, in blocks that never grow past the
+  // room they were made with: the entries keep their addresses while the
+  // table grows.
+  static constexpr std::size_t BlockEntries = 256;
+  std::vector<std::vector<TEntry>> FBlocks;
+  std::size_t FSize = 0;
   std::vector<TSlot> FSlots;
 };
 
@@ -599,10 +610,16 @@ TWord &TTextCache::Word(const TFontEntry &font, std::string_view text, bool shap
 }
 
 TWordTable::TEntry *TTextCache::AddWord(std::uint64_t hash, std::uint64_t font, std::string_view text) {
-  TWord word;
-  if (TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font, text)) {
-    word = std::move(old->Word);
-    old->Word = TWord();
+  // A word of the previous generation moves up with what it knows (the
+  // entry left behind is found no more: the current generation answers for
+  // the word until the previous one is dropped). A new word's entry is made
+  // once, where it stays.
+  TWordTable::TEntry *old = FTables[1 - FCurrent].Find(hash, font, text);
+  TWord word = old ? std::move(old->Word) : TWord();
+  if (old) { // as a new one, should it be met
+    old->Word.Width = -1;
+    old->Word.Shape = TWord::Unshaped;
+    old->Word.DirectInkKnown = false;
   }
   if (FTables[FCurrent].Size() >= GenerationWords || FBytes >= GenerationBytes) {
     FCurrent = 1 - FCurrent;
@@ -1035,9 +1052,14 @@ TQtDevice::TQtDevice(QPainter &painter)
 TQtDevice::~TQtDevice() {
   Flush();
   // Flushed, the batch holds no glyphs: only its lists' room and the face
-  // and pen it last drew with.
-  if (!SparePending())
+  // and pen it last drew with. Face keys are numbers of this thread's cache
+  // (the device may have been made on another): the next batch takes its
+  // face anew.
+  if (!SparePending()) {
+    FPending->FaceKey = 0;
+    FPending->RunFaceKey = 0;
     SparePending() = std::move(FPending);
+  }
 }
 
 void TQtDevice::ClearSharedCache() { SharedCache().Clear(); }
