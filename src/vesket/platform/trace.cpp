@@ -67,11 +67,22 @@ namespace {
 std::string ColorJson(const std::optional<TColor> &c, const std::function<TRgb(TColor)> &resolve) {
   if (!c)
     return "null";
-  return "\"" + RgbToHex(resolve(*c)) + "\"";
+  std::string out(1, '"');
+  out += RgbToHex(resolve(*c));
+  out += '"';
+  return out;
 }
 std::string RectJson(const TRect &r) {
-  return "[" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
-         std::to_string(r.Bottom) + "]";
+  // Appended piece by piece: GCC 12 at -O3 warns (wrongly) about a literal
+  // plus a temporary string, here and in ColorJson.
+  std::string out(1, '[');
+  for (const int v : {r.Left, r.Top, r.Right, r.Bottom}) {
+    if (out.size() > 1)
+      out += ',';
+    out += std::to_string(v);
+  }
+  out += ']';
+  return out;
 }
 std::string StyleString(TFontStyles s) {
   std::string out;
