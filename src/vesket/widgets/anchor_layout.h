@@ -42,7 +42,7 @@ int CountAnchors(TVesket &label);
 // Href is empty, and it has no segments, when it has no href.
 TAnchorPlace LayOutAnchor(TVesket &label, int index);
 // Every anchor the engine counts, by index, in one layout: each as
-// LayOutAnchor gives it (KeyboardAccessTest's EveryAnchorInOneLayout compares
+// LayOutAnchor gives it (tests/qt/keyboard_access_test.cpp, EveryAnchorInOneLayout, compares
 // the two).
 std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label);
 // The index of the anchor with an href under p (client coordinates) by the
