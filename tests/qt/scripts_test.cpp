@@ -122,38 +122,20 @@ TEST(ScriptsTest, WordsStandInTheOrderQtLaysThemOut) {
 
 // The device under the canvas, with each text run the engine hands it noted:
 // its text, where it starts and whether it runs right to left.
-class TRunRecorder : public TDevice {
+class TRunRecorder : public TForwardingDevice {
 public:
   struct TRun {
     std::string Text;
     int Left;
     bool RightToLeft;
   };
-  explicit TRunRecorder(TDevice &target) : FTarget(target) {}
+  using TForwardingDevice::TForwardingDevice;
   std::vector<TRun> Runs;
 
-  TFontMetrics Metrics(const TFont &font) override { return FTarget.Metrics(font); }
-  int TextWidth(const TFont &font, std::string_view text) override { return FTarget.TextWidth(font, text); }
   void DrawText(const TTextRun &run) override {
     Runs.push_back({std::string(run.Text), run.Cell.Left, run.RightToLeft});
-    FTarget.DrawText(run);
+    Target().DrawText(run);
   }
-  void FillRect(const TRect &r, TColor color) override { FTarget.FillRect(r, color); }
-  void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
-    FTarget.Rectangle(r, pen, penWidth, brush);
-  }
-  void Line(TPoint from, TPoint to, TColor color, int width) override { FTarget.Line(from, to, color, width); }
-  void InvertFocusRect(const TRect &r) override { FTarget.InvertFocusRect(r); }
-  void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
-    FTarget.DrawPixmap(r, pixmap, source);
-  }
-  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
-    FTarget.DrawTiled(r, pixmap, tile, origin, source);
-  }
-  void SetClip(const std::optional<TRect> &r) override { FTarget.SetClip(r); }
-
-private:
-  TDevice &FTarget;
 };
 
 // A character as a right-to-left level shows it.
