@@ -24,7 +24,7 @@ public:
   enum TMode { Draw, Drop, Hold };
 
   TInkDevice(TDevice &target, TDisplayList &record, bool recording)
-      : TForwardingDevice(target), FTarget(target), FRecord(record), FRecording(recording) {}
+      : TForwardingDevice(target), FRecord(record), FRecording(recording) {}
 
   void SetMode(TMode mode) {
     FMode = mode;
@@ -33,7 +33,7 @@ public:
   TMode Mode() const { return FMode; }
   // Hands on what a held line drew, in order, and draws from then on.
   void Release() {
-    FRecord.Replay(FTarget, FHeldFrom, FRecord.Ops.size());
+    FRecord.Replay(Target(), FHeldFrom, FRecord.Ops.size());
     FMode = Draw;
   }
   bool Recording() const { return FRecording; }
@@ -50,13 +50,13 @@ public:
 
   // The reach of the drawing is noted here, not asked from above.
   std::optional<TRect> TextInk(const TTextRun &) override { return std::nullopt; }
-  bool MayShow(const TRect &r) override { return FMode != Drop && FTarget.MayShow(r); }
+  bool MayShow(const TRect &r) override { return FMode != Drop && Target().MayShow(r); }
 
   void DrawText(const TTextRun &run) override {
     const long long l = std::min(run.Cell.Left, run.Cell.Right), r = std::max(run.Cell.Left, run.Cell.Right);
     const long long t = std::min(run.Cell.Top, run.Cell.Bottom), b = std::max(run.Cell.Top, run.Cell.Bottom);
     const long long h = std::max(b - t, 4LL);
-    if (const std::optional<TRect> ink = run.Escapement % 3600 == 0 ? FTarget.TextInk(run) : std::nullopt) {
+    if (const std::optional<TRect> ink = run.Escapement % 3600 == 0 ? Target().TextInk(run) : std::nullopt) {
       // Where the device's glyphs really reach.
       Note(ink->Left, ink->Top, ink->Right, ink->Bottom);
     } else if (run.Escapement % 3600 == 0) {
@@ -72,21 +72,21 @@ public:
     if (FRecording)
       FRecord.AddText(run);
     if (FMode == Draw)
-      FTarget.DrawText(run);
+      Target().DrawText(run);
   }
   void FillRect(const TRect &r, TColor color) override {
     NoteRect(r, 0);
     if (FRecording)
       FRecord.AddFill(r, color);
     if (FMode == Draw)
-      FTarget.FillRect(r, color);
+      Target().FillRect(r, color);
   }
   void Rectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) override {
     NoteRect(r, std::abs(static_cast<long long>(penWidth)));
     if (FRecording)
       FRecord.AddRectangle(r, pen, penWidth, brush);
     if (FMode == Draw)
-      FTarget.Rectangle(r, pen, penWidth, brush);
+      Target().Rectangle(r, pen, penWidth, brush);
   }
   void Line(TPoint from, TPoint to, TColor color, int width) override {
     const long long w = std::abs(static_cast<long long>(width)) + 1;
@@ -95,14 +95,14 @@ public:
     if (FRecording)
       FRecord.AddLine(from, to, color, width);
     if (FMode == Draw)
-      FTarget.Line(from, to, color, width);
+      Target().Line(from, to, color, width);
   }
   void InvertFocusRect(const TRect &r) override {
     NoteRect(r, 1);
     if (FRecording)
       FRecord.AddFocus(r);
     if (FMode == Draw)
-      FTarget.InvertFocusRect(r);
+      Target().InvertFocusRect(r);
   }
   // Pictures are not held (their pixels need not outlive the operation): a
   // held line that draws one is drawn, whatever its reach.
@@ -114,7 +114,7 @@ public:
     if (FRecording)
       FRecord.AddPicture(r, source);
     if (FMode == Draw)
-      FTarget.DrawPixmap(r, pixmap, source);
+      Target().DrawPixmap(r, pixmap, source);
   }
   void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
     NoteRect(r, 0);
@@ -124,7 +124,7 @@ public:
     if (FRecording)
       FRecord.AddTile(r, tile, origin, source);
     if (FMode == Draw)
-      FTarget.DrawTiled(r, pixmap, tile, origin, source);
+      Target().DrawTiled(r, pixmap, tile, origin, source);
   }
   // A line sets a clip only around operations of its own and lifts it before
   // it ends (engine/background.cpp), so a line that is not drawn sets none.
@@ -132,7 +132,7 @@ public:
     if (FRecording)
       FRecord.AddClip(r);
     if (FMode == Draw)
-      FTarget.SetClip(r);
+      Target().SetClip(r);
   }
 
 private:
@@ -149,7 +149,6 @@ private:
     Left = std::min(Left, l), Top = std::min(Top, t), Right = std::max(Right, r), Bottom = std::max(Bottom, b);
   }
 
-  TDevice &FTarget;
   TDisplayList &FRecord;
   bool FRecording;
   TMode FMode = Draw;
