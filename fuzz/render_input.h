@@ -26,7 +26,8 @@ namespace vesket::fuzz {
 inline std::string TraceText(const TTrace &trace, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i)
-    out += trace.ToJson(trace.Ops[i], [](TColor c) { return ColorToRgb(c); }) + "\n";
+    out += trace.ToJson(trace.Ops[i], [](TColor c) { return ColorToRgb(c); }) +
+           (trace.Ops[i].RightToLeft ? " right to left\n" : "\n");
   return out;
 }
 

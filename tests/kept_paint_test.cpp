@@ -25,7 +25,8 @@ namespace {
 std::string OpText(const TTrace &trace, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i)
-    out += trace.ToJson(trace.Ops[i], [](TColor c) { return ColorToRgb(c); }) + "\n";
+    out += trace.ToJson(trace.Ops[i], [](TColor c) { return ColorToRgb(c); }) +
+           (trace.Ops[i].RightToLeft ? " right to left\n" : "\n");
   return out;
 }
 

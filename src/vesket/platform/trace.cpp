@@ -157,6 +157,7 @@ void TTrace::RecordText(const TTextRun &run) {
   op.Color = run.Font->Color();
   op.Bg = run.Background;
   op.Escapement = run.Escapement;
+  op.RightToLeft = run.RightToLeft;
   Ops.push_back(std::move(op));
 }
 

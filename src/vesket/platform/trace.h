@@ -26,6 +26,7 @@ struct TTraceOp {
   int Escapement = 0;        // tenths of a degree
   TPoint From, To;           // line; tile: From the origin, To the tile's width and height
   bool HasClip = false;      // clip op: a rectangle (true) or none
+  bool RightToLeft = false;  // text: TTextRun::RightToLeft (not in the JSON)
 };
 
 // Turns a byte string into JSON string contents: invalid UTF-8 bytes become
