@@ -23,14 +23,22 @@ std::string Links(int count) {
   return markup;
 }
 
+// A label filling a shown 640 x 480 window.
+struct TLabelWindow {
+  QWidget Window;
+  vesket::VesketWidget *Label = new vesket::VesketWidget(&Window);
+  TLabelWindow() {
+    Window.resize(640, 480);
+    Label->setGeometry(0, 0, 640, 480);
+    Window.show();
+  }
+};
+
 // Sets the text, then reads every child: its name and its rectangle.
 void BM_ReadEveryLink(benchmark::State &state) {
   const int count = static_cast<int>(state.range(0));
-  QWidget window;
-  window.resize(640, 480);
-  auto *label = new vesket::VesketWidget(&window);
-  label->setGeometry(0, 0, 640, 480);
-  window.show();
+  TLabelWindow shown;
+  vesket::VesketWidget *label = shown.Label;
   const QString text = QString::fromStdString(Links(count));
   int round = 0;
   for (auto _ : state) {
@@ -54,11 +62,8 @@ BENCHMARK(BM_ReadEveryLink)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(10000)->Unit(b
 // costs before anything reads the anchors.
 void BM_TextChange(benchmark::State &state) {
   const int count = static_cast<int>(state.range(0));
-  QWidget window;
-  window.resize(640, 480);
-  auto *label = new vesket::VesketWidget(&window);
-  label->setGeometry(0, 0, 640, 480);
-  window.show();
+  TLabelWindow shown;
+  vesket::VesketWidget *label = shown.Label;
   const QString text = QString::fromStdString(Links(count));
   int round = 0;
   for (auto _ : state) {

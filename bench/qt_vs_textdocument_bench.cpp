@@ -45,6 +45,7 @@
 #include "demo_texts.h"
 #include "html_equivalent.h"
 #include "markup_corpus.h"
+#include "timing.h"
 
 #include "vesket/engine/engine.h"
 #include "vesket/engine/kept_paint.h"
@@ -438,19 +439,8 @@ private:
   std::size_t K = 0;
 };
 
-// CPU time of this thread, in seconds.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
+using bench::CpuSeconds;
+using bench::Median;
 
 // Runs a (Vesket) and b (QTextDocument) in turns, a first in even
 // iterations and b first in odd ones, and reports the median CPU time of

@@ -19,6 +19,7 @@
 
 #include "rows_delegates.h"
 #include "rows_model.h"
+#include "timing.h"
 
 #include "vesket/platform/qt/qt_fonts.h"
 #include "vesket/widgets/vesket_item_delegate.h"
@@ -49,18 +50,8 @@ constexpr int PageRows = 40;
 constexpr int RowWidth = 600;
 constexpr int RowHeight = 22;
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
+using bench::CpuSeconds;
+using bench::Median;
 
 // Runs the operations in turns, each iteration starting with the next one,
 // and reports the median of each and the first's ratio to each other.
