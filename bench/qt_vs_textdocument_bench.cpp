@@ -348,17 +348,27 @@ public:
   }
 
   // The move, then the repaint of what it invalidated, at once: the offscreen
-  // platform would deliver that repaint only on its next frame tick.
+  // platform would deliver that repaint only on its next frame tick. A paint
+  // that leaves part of a new look unpainted posts a repaint of its own; that
+  // one is part of the move too, so posted events are delivered and what they
+  // invalidate is repainted until nothing is left.
   void MoveVesket() {
     Move(Vesket, KV);
-    if (!Vesket.Dirty.isEmpty()) {
-      Vesket.repaint(Vesket.Dirty);
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      if (Vesket.Dirty.isEmpty())
+        break;
+      const QRegion dirty = Vesket.Dirty;
       Vesket.Dirty = QRegion();
+      Vesket.repaint(dirty);
     }
   }
   // Paint events the VesketWidget received since it was first painted.
   int Paints() const { return Counter.Paints; }
-  void MoveLabel() { Move(Label, KL); }
+  void MoveLabel() {
+    Move(Label, KL);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  }
   // A repaint clipped to one anchor box in the middle of the text.
   void RepaintVesket() { Vesket.repaint(Box()); }
   void RepaintLabel() { Label.repaint(Box()); }
@@ -386,12 +396,15 @@ private:
     }
   };
 
-  // A VesketWidget that remembers what its label invalidates.
+  // A VesketWidget that remembers what its label invalidates, grown as the
+  // widget grows it (by the label's ink margin).
   struct TBenchWidget : VesketWidget {
     QRegion Dirty;
     void InvalidateRect(const TRect &r, bool erase) override {
       VesketWidget::InvalidateRect(r, erase);
-      Dirty += QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)).intersected(rect());
+      const TRect m = r.Left < r.Right && r.Top < r.Bottom ? Vesket().InkMargin() : TRect{};
+      Dirty += QRect(QPoint(r.Left - m.Left, r.Top - m.Top), QPoint(r.Right + m.Right - 1, r.Bottom + m.Bottom - 1))
+                   .intersected(rect());
     }
   };
 

@@ -302,6 +302,79 @@ TEST(KeptPaintTest, AHoverRepaintDrawsAFewLines) {
   EXPECT_GE(kept.PaintedLines().size(), 1u);
 }
 
+// Once a line was kept under the last look, a hover change reports unpainted
+// only what it draws otherwise (the anchors whose look changed), not the
+// line: the line before it was kept, the whole line. The anchors' boxes grown
+// by the ink margin hold all of it.
+TEST(KeptPaintTest, AHoverChangeLeavesUnpaintedWhatDrawsOtherwise) {
+  std::string markup;
+  for (int i = 0; i < 3; ++i)
+    markup += "<A href=\"a" + std::to_string(i) + "\">first</A> and many plain words between the two <A href=\"b" +
+              std::to_string(i) + "\">second</A> then more plain words to the end<BR>";
+  KeptSetup s;
+  const TRect bounds = Rect(0, 0, 1000, 1000);
+  TRenderOptions o;
+  o.HoverOnly = true;
+  o.HoverColor = clYellow;
+  o.HoverFontColor = clRed;
+  o.ShadowOffset = 1;
+  TKeptPaint kept;
+  TRenderResult r;
+  EXPECT_EQ(kept.InkMargin(), TRect{});
+  kept.Paint(s.Canvas, markup, bounds, o, bounds, r);
+  ASSERT_EQ(kept.LineCount(), 3u);
+  // The boxes of the first line's anchors (1 and 2), where probes find them.
+  TKeptLayout layout;
+  std::map<int, TRect> boxes;
+  TRenderOptions probe = o;
+  probe.ProbeOnly = true;
+  for (int x = 0; x < 1000; x += 2) {
+    probe.HitX = x;
+    probe.HitY = 6;
+    TRenderResult hit;
+    layout.Probe(s.Canvas, markup, bounds, probe, hit);
+    if (hit.HitIndex >= 0)
+      boxes.emplace(hit.HitIndex, hit.HitRect);
+  }
+  ASSERT_TRUE(boxes.count(1) && boxes.count(2));
+  const TRect m = kept.InkMargin();
+  EXPECT_GT(m.Right, 0) << "the shadow reaches past the cells";
+  auto grown = [&](const TRect &b) {
+    return Rect(b.Left - m.Left, b.Top - m.Top, b.Right + m.Right, b.Bottom + m.Bottom);
+  };
+  auto within = [](const TRect &a, const TRect &b) {
+    return b.Left <= a.Left && a.Right <= b.Right && b.Top <= a.Top && a.Bottom <= b.Bottom;
+  };
+  // Not kept before: the whole line, from the first anchor past the second.
+  o.HoverIndex = 1;
+  kept.Paint(s.Canvas, markup, bounds, o, boxes[1], r);
+  ASSERT_FALSE(kept.Unpainted().empty());
+  EXPECT_LE(kept.Unpainted().front().Left, boxes[1].Left);
+  EXPECT_GT(kept.Unpainted().front().Right, boxes[2].Right);
+  // Kept now: what differs lies around the two anchors, none of it between.
+  for (const int hover : {2, 1, 2}) {
+    const int left = 3 - hover;
+    o.HoverIndex = hover;
+    kept.Paint(s.Canvas, markup, bounds, o, boxes[hover], r);
+    ASSERT_FALSE(kept.Unpainted().empty()) << "the anchor left lies outside the clip";
+    bool meetsLeft = false;
+    for (const TRect &piece : kept.Unpainted()) {
+      EXPECT_TRUE(within(piece, grown(boxes[1])) || within(piece, grown(boxes[2])))
+          << piece.Left << ' ' << piece.Top << ' ' << piece.Right << ' ' << piece.Bottom;
+      meetsLeft = meetsLeft || Meets(piece, boxes[left]);
+    }
+    EXPECT_TRUE(meetsLeft);
+    // The two boxes grown by the margin, as a host invalidates them, leave
+    // nothing unpainted.
+    o.HoverIndex = left;
+    kept.Paint(s.Canvas, markup, bounds, o, std::vector<TRect>{grown(boxes[1]), grown(boxes[2])}, r);
+    EXPECT_TRUE(kept.Unpainted().empty());
+    o.HoverIndex = hover;
+    kept.Paint(s.Canvas, markup, bounds, o, std::vector<TRect>{grown(boxes[1]), grown(boxes[2])}, r);
+    EXPECT_TRUE(kept.Unpainted().empty());
+  }
+}
+
 // Where blinking text lies is known once both phases were painted: the lines
 // from each BLINK tag to where its colour ends, and no other.
 TEST(KeptPaintTest, BlinkAreaCoversTheBlinkingLines) {

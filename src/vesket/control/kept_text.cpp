@@ -151,6 +151,8 @@ void TKeptText::Replay(TDevice &device, int dx, int dy) const {
 
 bool TKeptText::BlinkArea(std::vector<TRect> &out) const { return FPaint && FPaint->BlinkArea(out); }
 
+TRect TKeptText::InkMargin() const { return FPaint ? FPaint->InkMargin() : TRect{}; }
+
 const std::vector<TRect> &TKeptText::Unpainted() const {
   static const std::vector<TRect> none;
   return FPaint ? FPaint->Unpainted() : none;

@@ -80,6 +80,8 @@ public:
   // paint.
   bool BlinkArea(std::vector<TRect> &out) const;
   const std::vector<TRect> &Unpainted() const;
+  // TKeptPaint::InkMargin of the paint layout; zeros before a paint.
+  TRect InkMargin() const;
 
   void Clear();
   void Release(bool keepRecordingRoom = false);

@@ -466,6 +466,8 @@ int TVesket::HoverLookIndex() const {
 
 const std::vector<TRect> &TVesket::UnpaintedArea() const { return FText->Unpainted(); }
 
+TRect TVesket::InkMargin() const { return FText->InkMargin(); }
+
 // Link interaction -----------------------------------------------------------
 
 void TVesket::GetAnchorAt(int X, int Y, TRect &AnchorRect, std::string &Anchor) {

@@ -116,6 +116,11 @@ public:
   // blink) reaches unpainted, in client coordinates: a host that repaints
   // these shows the new look everywhere (TKeptPaint::Unpainted).
   const std::vector<TRect> &UnpaintedArea() const;
+  // How far past the boxes of its words the label's drawing may reach, on
+  // each side (Left, Top, Right, Bottom; TKeptPaint::InkMargin): a host that
+  // grows what the label invalidates by it shows a new hover look in one
+  // paint, not two. Zeros before a paint.
+  TRect InkMargin() const;
 
   // The lines of HTMLText joined with nothing between them.
   virtual std::string GetMarkupText() const;

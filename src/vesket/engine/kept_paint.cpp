@@ -43,6 +43,8 @@ public:
   long long Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool Empty = true;
   bool Pictures = false;
+  // How far past their cells the unrotated runs reach, at most, on each side.
+  TRect Margin{};
   void Reset() {
     Empty = true;
     Pictures = false;
@@ -59,11 +61,13 @@ public:
     if (const std::optional<TRect> ink = run.Escapement % 3600 == 0 ? Target().TextInk(run) : std::nullopt) {
       // Where the device's glyphs really reach.
       Note(ink->Left, ink->Top, ink->Right, ink->Bottom);
+      NoteMargin(l - ink->Left, t - ink->Top, ink->Right - r, ink->Bottom - b);
     } else if (run.Escapement % 3600 == 0) {
       // Glyphs may reach past their cell: slanted letters sideways, marks and
       // a fallback face taller than the one measured up and down. Half the
       // cell's height to the sides and a quarter above and below cover them.
       Note(l - h / 2, t - h / 4, r + h / 2, b + h / 4);
+      NoteMargin(h / 2, h / 4, h / 2, h / 4);
     } else {
       // Rotated about the cell's top-left corner: anywhere within its length.
       const long long reach = (r - l) + h * 2;
@@ -140,6 +144,13 @@ private:
     Note(std::min(r.Left, r.Right) - grow, std::min(r.Top, r.Bottom) - grow, std::max(r.Left, r.Right) + grow + 1,
          std::max(r.Top, r.Bottom) + grow + 1);
   }
+  void NoteMargin(long long l, long long t, long long r, long long b) {
+    auto grow = [](int &side, long long by) { side = static_cast<int>(std::clamp<long long>(by, side, INT_MAX)); };
+    grow(Margin.Left, l);
+    grow(Margin.Top, t);
+    grow(Margin.Right, r);
+    grow(Margin.Bottom, b);
+  }
   void Note(long long l, long long t, long long r, long long b) {
     if (Empty) {
       Left = l, Top = t, Right = r, Bottom = b;
@@ -175,8 +186,12 @@ public:
   // The lines whose drawing the change of look may have changed (they are
   // drawn whatever the clip): sorted, no repeats.
   std::vector<int> Divergent;
-  // The lines this call drew because their drawing may have changed.
+  // The lines this call drew because their drawing may have changed, and for
+  // each, where what it draws now differs from what it drew before may reach:
+  // in pieces; empty when nothing differs, none when unknown (the line was
+  // not kept before, or is not kept now).
   std::vector<int> Changed;
+  std::vector<std::optional<std::vector<TKeptPaint::TInk>>> ChangedReach;
   // The look's hovered anchor, when only it takes the hover look.
   bool HoverOnly = false;
   int HoverIndex = -1;
@@ -263,8 +278,15 @@ public:
     // The next line's state may differ too: compared where it can be, run
     // where it cannot.
     FChain = changed;
-    if (changed && (Changed.empty() || Changed.back() < FLine))
+    FCompare = false;
+    if (changed && (Changed.empty() || Changed.back() < FLine)) {
       Changed.push_back(FLine);
+      ChangedReach.emplace_back();
+      // What the line drew under the last look, to compare when it ends.
+      FCompare = line.Recorded;
+      FOldBegin = line.OpBegin;
+      FOldEnd = line.OpEnd;
+    }
     // A line whose drawing may have changed is held until its new reach is
     // known; a line run again on the way to a later target is not drawn twice.
     TInkDevice::TMode mode = TInkDevice::Drop;
@@ -296,6 +318,9 @@ public:
     }
     // What the line drew under this look, kept while the list has room.
     TDisplayList &display = K.FDisplay;
+    if (FCompare && FInk.Recording() && !FInk.Pictures)
+      ChangedReach.back() = DifferingReach(FOldBegin, FOldEnd, FLineOps, display.Ops.size());
+    FCompare = false;
     line.Recorded = FInk.Recording() && !FInk.Pictures && display.UsedBytes() <= K.FDisplayBudget;
     if (!line.Recorded)
       display.Truncate(FLineOps, FLineFonts);
@@ -307,6 +332,11 @@ public:
 
   void Finish(TEngine &E) override {
     TCanvas &C = E.Canvas;
+    for (auto [kept, seen] : {std::pair{&K.FInkMargin.Left, FInk.Margin.Left},
+                              {&K.FInkMargin.Top, FInk.Margin.Top},
+                              {&K.FInkMargin.Right, FInk.Margin.Right},
+                              {&K.FInkMargin.Bottom, FInk.Margin.Bottom}})
+      *kept = std::max(*kept, seen);
     if (FRecording) {
       K.ExtentX = E.ExtentX;
       K.ExtentY = E.ExtentY;
@@ -368,6 +398,45 @@ private:
     }
   }
 
+  // Where the operations [oldBegin, oldEnd) and [newBegin, newEnd), two
+  // records of one line, differ may reach, in pieces: outside them every pixel
+  // is drawn by the same operations in the same order under either record.
+  // Two records of as many operations are compared operation by operation, a
+  // piece for each stretch of differing ones; otherwise what lies between
+  // their common beginning and end is one piece.
+  std::vector<TKeptPaint::TInk> DifferingReach(std::size_t oldBegin, std::size_t oldEnd, std::size_t newBegin,
+                                               std::size_t newEnd) {
+    const TDisplayList &display = K.FDisplay;
+    TInkDevice reach(*FPrevious, K.FDisplay, false);
+    reach.SetMode(TInkDevice::Drop);
+    reach.Reset();
+    std::vector<TKeptPaint::TInk> pieces;
+    auto close = [&] {
+      if (reach.Empty)
+        return;
+      pieces.emplace_back().Add(reach.Left, reach.Top, reach.Right, reach.Bottom);
+      reach.Reset();
+    };
+    if (oldEnd - oldBegin == newEnd - newBegin) {
+      for (std::size_t i = oldBegin, j = newBegin; i < oldEnd; ++i, ++j)
+        if (!display.Same(i, j)) {
+          display.Replay(reach, i, i + 1);
+          display.Replay(reach, j, j + 1);
+        } else {
+          close();
+        }
+    } else {
+      while (oldBegin < oldEnd && newBegin < newEnd && display.Same(oldBegin, newBegin))
+        ++oldBegin, ++newBegin;
+      while (oldBegin < oldEnd && newBegin < newEnd && display.Same(oldEnd - 1, newEnd - 1))
+        --oldEnd, --newEnd;
+      display.Replay(reach, oldBegin, oldEnd);
+      display.Replay(reach, newBegin, newEnd);
+    }
+    close();
+    return pieces;
+  }
+
   // Whether, at a line start with linkCount anchors opened before it, a
   // closing A tag may still read what the hovered anchor saved (the brush and
   // font colour it had): when every anchor takes the hover look, or while the
@@ -427,6 +496,10 @@ private:
   int FBlinkOpens = 0, FAnchorCloses = 0;
   std::size_t FLineOps = 0;   // the first recorded operation of the current line
   std::size_t FLineFonts = 0; // the fonts recorded before it
+  // The current line's drawing may have changed, and what it drew under the
+  // last look is FDisplay's [FOldBegin, FOldEnd).
+  bool FCompare = false;
+  std::size_t FOldBegin = 0, FOldEnd = 0;
   TLineState FScratch;
 };
 
@@ -491,8 +564,19 @@ bool TKeptPaint::TLook::SameFixedPart(const TLook &o) const {
          EntryPen.Width() == o.EntryPen.Width() && EntryPen.Style() == o.EntryPen.Style();
 }
 
+TRect TKeptPaint::InkMargin() const {
+  if (!FValid)
+    return {};
+  // Beyond a few pixels a second paint of what is left unpainted costs less
+  // than repainting so much around every box.
+  const int shadow = std::abs(FLook.ShadowOffset);
+  auto side = [&](int m) { return std::min(m + shadow, 16); };
+  return {side(FInkMargin.Left), side(FInkMargin.Top), side(FInkMargin.Right), side(FInkMargin.Bottom)};
+}
+
 void TKeptPaint::Clear() {
   FValid = false;
+  FInkMargin = {};
   FText.Clear();
   FWork.Assign(std::string_view());
   FLines.clear();
@@ -572,13 +656,17 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
       std::sort(d.begin(), d.end());
       d.erase(std::unique(d.begin(), d.end()), d.end());
       RenderWithRun(run, false, canvas, text, bounds, options, out);
-      // Where the lines whose drawing may have changed reach past the clip.
+      // Where what the lines drew otherwise reaches past the clip.
       FUnpainted.clear();
-      for (const int i : run.Changed) {
-        const TInk &ink = FLines[static_cast<std::size_t>(i)].Ink;
-        if (ink.Empty || std::any_of(clip.begin(), clip.end(), [&](const TRect &r) { return ink.Within(r); }))
-          continue;
-        FUnpainted.push_back(ink.ToRect());
+      auto note = [&](const TInk &ink) {
+        if (!ink.Empty && std::none_of(clip.begin(), clip.end(), [&](const TRect &r) { return ink.Within(r); }))
+          FUnpainted.push_back(ink.ToRect());
+      };
+      for (std::size_t k = 0; k < run.Changed.size(); ++k) {
+        if (const auto &pieces = run.ChangedReach[k])
+          std::for_each(pieces->begin(), pieces->end(), note);
+        else
+          note(FLines[static_cast<std::size_t>(run.Changed[k])].Ink);
       }
       if (look.BlinkVisible != FLook.BlinkVisible && blinkOnly) {
         FBlinkLines = run.Changed;

@@ -61,13 +61,23 @@ public:
   // then, and after a change of any other input). Empty when no line blinks.
   bool BlinkArea(std::vector<TRect> &out) const;
 
-  // Where the last paint left pixels its look change reaches unpainted: the
-  // reach (ink, under both looks) of each line whose drawing may have changed
-  // with the hovered anchor or BlinkVisible and that lies not wholly inside
-  // one of the clip's rectangles. A host repaints these to show the new look
+  // Where the last paint left pixels its look change reaches unpainted: for
+  // each line whose drawing may have changed with the hovered anchor or
+  // BlinkVisible, the reach of the operations that differ from what the line
+  // drew under the last look (the reach of the whole line, under both looks,
+  // when the line was not kept then), where it lies not wholly inside one of
+  // the clip's rectangles. A host repaints these to show the new look
   // everywhere (a link broken over lines, a look that leaks past the anchor).
   // Empty after a full pass.
   const std::vector<TRect> &Unpainted() const { return FUnpainted; }
+
+  // How far past the cells of its runs of text the drawing reaches, at most,
+  // on each side (in Left, Top, Right and Bottom): overhanging glyphs, marks,
+  // the shadow. An anchor's box grown by this holds what its look changes in
+  // all but rare cases (a hover look that changes more than colours, a
+  // rotation), and what is left reaches Unpainted. At most 16 on each side;
+  // zeros before a paint.
+  TRect InkMargin() const;
 
   // For tests and benchmarks: the lines the last paint drew, in order; the
   // number of lines; and an observer called at the start of every line a paint
@@ -158,6 +168,7 @@ private:
   std::vector<int> FPainted;
   std::size_t FReplayed = 0;
   std::vector<TRect> FUnpainted;
+  TRect FInkMargin{}; // how far runs reached past their cells, as noted so far
   std::function<void(int)> FObserver;
 };
 

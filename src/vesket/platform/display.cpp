@@ -135,6 +135,16 @@ void TDisplayList::AddTile(const TRect &r, TSize tile, TPoint origin, std::strin
   AddChars(op, source);
 }
 
+bool TDisplayList::Same(std::size_t i, std::size_t j) const {
+  const TDisplayOp &a = Ops[i], &b = Ops[j];
+  if (a.Kind != b.Kind || a.Kind == TDisplayOp::Picture || a.Kind == TDisplayOp::Tile || a.HasA != b.HasA ||
+      a.HasB != b.HasB || a.RightToLeft != b.RightToLeft || a.Number != b.Number || !(a.R == b.R) || a.A != b.A ||
+      a.B != b.B)
+    return false;
+  // A font is kept once for its attributes: one index, one font.
+  return a.Kind != TDisplayOp::Text || (a.Index == b.Index && TextOf(a) == TextOf(b));
+}
+
 void TDisplayList::Replay(TDevice &device, std::size_t begin, std::size_t end, int dx, int dy) const {
   for (std::size_t i = begin; i < end && i < Ops.size(); ++i) {
     const TDisplayOp &op = Ops[i];

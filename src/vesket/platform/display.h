@@ -92,6 +92,11 @@ public:
   void Replay(TDevice &device, std::size_t begin, std::size_t end, int dx = 0, int dy = 0) const;
   void Replay(TDevice &device, int dx = 0, int dy = 0) const { Replay(device, 0, Ops.size(), dx, dy); }
 
+  // Whether operations i and j hand a device the same call, so that replaying
+  // either draws the same pixels (a picture's never counts as the same: its
+  // pixels are not in the list).
+  bool Same(std::size_t i, std::size_t j) const;
+
 private:
   TDisplayOp &Add(TDisplayOp::TKind kind) {
     TDisplayOp &op = Ops.emplace_back();

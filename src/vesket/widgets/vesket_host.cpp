@@ -195,12 +195,17 @@ QString VesketHost::plainText() const {
 // Changes of the markup ---------------------------------------------------------
 
 void VesketHost::InvalidateRect(const TRect &r, bool erase) {
-  TQtHost::InvalidateRect(r, erase);
-  if (r.Left < r.Right && r.Top < r.Bottom && r.Right > 0 && r.Bottom > 0 && r.Left < width() && r.Top < height())
+  // A box the label invalidates (an anchor's, on a hover change) is repainted
+  // with what its drawing reaches around it, so that the new look shows in
+  // this one paint.
+  const TVesket *l = label();
+  const bool area = r.Left < r.Right && r.Top < r.Bottom;
+  const TRect m = l && area ? l->InkMargin() : TRect{};
+  TQtHost::InvalidateRect(Rect(r.Left - m.Left, r.Top - m.Top, r.Right + m.Right, r.Bottom + m.Bottom), erase);
+  if (area && r.Right > 0 && r.Bottom > 0 && r.Left < width() && r.Top < height())
     ++FInvalidations; // a repaint that will happen
   // Every change of the text repaints the label; the check waits until the
   // label is not painting.
-  const TVesket *l = label();
   if (!l || FMarkupCheckPending)
     return;
   if (l->Painting()) {

@@ -1344,8 +1344,8 @@ void TQtDevice::DrawText(const TTextRun &run) {
   // A run is left out when it lies wholly outside the visible area: first by
   // a quick estimate, then, where that misses, by where its glyphs reach.
   if (FVisible && !rotated && p.worldTransform().type() == QTransform::TxNone &&
-      !FVisible->intersects(QRect(left - h / 2, Clamp(static_cast<long long>(run.Cell.Top) - h / 2), w + h, h * 2)) &&
-      !FVisible->intersects(RunInk(run)))
+      !Visible(QRect(left - h / 2, Clamp(static_cast<long long>(run.Cell.Top) - h / 2), w + h, h * 2)) &&
+      !Visible(RunInk(run)))
     return;
   const bool shaped = NeedsShaping(run.Text);
   const QFont &face = shaped ? e.Shaped : e.Font;
@@ -1564,6 +1564,20 @@ void TQtDevice::InvertFocusRect(const TRect &r) {
   FPainter->restore();
 }
 
+void TQtDevice::SetVisibleArea(const QRegion &area) {
+  FVisible = area.boundingRect();
+  FVisibleParts.clear();
+  if (area.rectCount() > 1)
+    FVisibleParts.assign(area.begin(), area.end());
+}
+
+bool TQtDevice::Visible(const QRect &r) const {
+  if (!FVisible->intersects(r))
+    return false;
+  return FVisibleParts.empty() ||
+         std::any_of(FVisibleParts.begin(), FVisibleParts.end(), [&](const QRect &part) { return part.intersects(r); });
+}
+
 bool TQtDevice::MayShow(const TRect &r) {
   if (!FPainter || !FPainter->isActive() || !FPainter->device())
     return true;
@@ -1572,11 +1586,9 @@ bool TQtDevice::MayShow(const TRect &r) {
     return true; // rotated or scaled: not worth the arithmetic, say yes
   const QRect target = t.mapRect(ToQRect(r));
   QRect area(0, 0, FPainter->device()->width(), FPainter->device()->height());
-  if (FVisible)
-    area &= *FVisible;
   if (FPainter->hasClipping())
     area &= t.mapRect(FPainter->clipBoundingRect()).toAlignedRect();
-  return area.intersects(target);
+  return area.intersects(target) && (!FVisible || Visible(target));
 }
 
 void TQtDevice::DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view) {

@@ -138,7 +138,13 @@ public:
   // Runs of text that lie wholly outside area (unrotated, by where their
   // glyphs really reach: TextInk) are left out: a paint event's rectangle,
   // outside which the window system's clip drops them anyway.
-  void SetVisibleArea(const QRect &area) { FVisible = area; }
+  void SetVisibleArea(const QRect &area) {
+    FVisible = area;
+    FVisibleParts.clear();
+  }
+  // The same for an area of several rectangles (a paint event's region): a
+  // run is left out when it meets none of them.
+  void SetVisibleArea(const QRegion &area);
   bool MayShow(const TRect &r) override;
 
   // System colours from palette's roles instead of the standard scheme.
@@ -205,9 +211,11 @@ private:
   std::unique_ptr<TPending> FPending;
   std::optional<TPendingFill> FFill;
   bool FShapedText = true;
-  bool FRightToLeftRun = false; // DrawDirect draws a run marked RightToLeft
-  std::optional<QRect> FVisible;
-  QString FText; // reused buffer for the UTF-16 form of a run
+  bool FRightToLeftRun = false;       // DrawDirect draws a run marked RightToLeft
+  std::optional<QRect> FVisible;      // the visible area's bounding rectangle
+  std::vector<QRect> FVisibleParts;   // its rectangles, when it has more than one
+  bool Visible(const QRect &r) const; // whether r meets the visible area
+  QString FText;                      // reused buffer for the UTF-16 form of a run
 };
 
 } // namespace vesket

@@ -344,7 +344,7 @@ void TQtHost::paintEvent(QPaintEvent *e) {
     area.push_back(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
   QPainter painter(this);
   TQtDevice device(painter);
-  device.SetVisibleArea(e->rect());
+  device.SetVisibleArea(e->region());
   if (FFollowPalette)
     device.FollowPalette(DevicePalette());
   TCanvas canvas(device);
