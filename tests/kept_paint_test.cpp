@@ -467,6 +467,61 @@ TEST(KeptPaintDisplayTest, AnUnchangedRepaintRunsNoLine) {
   EXPECT_LT(kept.ReplayedLines(), kept.LineCount());
 }
 
+// Notes every picture a paint draws: where, and a digest of its pixels.
+class TPictureNoter : public TForwardingDevice {
+public:
+  using TForwardingDevice::TForwardingDevice;
+  std::vector<std::string> Drawn;
+  void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
+    Note("picture", r, pixmap, source);
+    TForwardingDevice::DrawPixmap(r, pixmap, source);
+  }
+  void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
+    Note("tiles " + std::to_string(origin.X) + ',' + std::to_string(origin.Y), r, pixmap, source);
+    TForwardingDevice::DrawTiled(r, pixmap, tile, origin, source);
+  }
+
+private:
+  void Note(const std::string &what, const TRect &r, const TPixmap &pixmap, std::string_view source) {
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const std::uint32_t pixel : pixmap.Pixels)
+      digest = (digest ^ pixel) * 1099511628211ull;
+    Drawn.push_back(what + " " + std::string(source) + " at " + std::to_string(r.Left) + ',' + std::to_string(r.Top) +
+                    ' ' + std::to_string(pixmap.Width) + 'x' + std::to_string(pixmap.Height) + " pixels " +
+                    std::to_string(digest));
+  }
+};
+
+// Lines that draw small pictures are kept with the pictures' pixels: a
+// repaint replays them, and draws each picture's own pixels where the full
+// paint drew them (a page background's tiles too).
+TEST(KeptPaintDisplayTest, ReplayedPicturesDrawTheirPixels) {
+  KeptSetup s;
+  s.Images.Add(TPixmap(16, 16, 0xFFFF0000u)); // unlike the green ones before it
+  std::string markup = "<BODY background=\"res://PIC\">";
+  for (int i = 0; i < 12; ++i)
+    markup += "line " + std::to_string(i) + " <IMG src=\"idx:" + std::to_string(i % 3) +
+              "\"> and <IMG src=\"res://TALL\" align=\"middle\"> then <IMG src=\"res://PIC\"><BR>";
+  TFixedDevice fixed;
+  TPictureNoter device(fixed);
+  std::optional<TCanvas> canvas;
+  const TRect bounds = Rect(0, 0, 400, 1200);
+  TRenderOptions o;
+  s.Attach(o);
+  Render(canvas.emplace(device), markup, bounds, o);
+  const std::vector<std::string> full = device.Drawn;
+  ASSERT_GE(full.size(), 36u);
+
+  TKeptPaint kept;
+  TRenderResult r;
+  kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, r); // the full pass
+  kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, r); // keeps the lines
+  device.Drawn.clear();
+  kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, r);
+  EXPECT_EQ(kept.ReplayedLines(), kept.LineCount());
+  EXPECT_EQ(device.Drawn, full);
+}
+
 // A repaint of a few lines in the middle of a long text runs those lines
 // only (from their noted states), whichever anchors take the hover look.
 TEST(KeptPaintDisplayTest, AClippedRepaintRunsOnlyTheLinesItDraws) {

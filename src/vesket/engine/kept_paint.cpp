@@ -39,7 +39,8 @@ public:
   bool Recording() const { return FRecording; }
 
   // The reach of the operations since the last Reset, and whether they drew a
-  // picture (whose pixels a display list does not keep).
+  // picture whose pixels the record does not keep (too large, or none: a
+  // picture the cache dropped that could not show).
   long long Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool Empty = true;
   bool Pictures = false;
@@ -109,24 +110,23 @@ public:
       Target().InvertFocusRect(r);
   }
   // Pictures are not held (their pixels need not outlive the operation): a
-  // held line that draws one is drawn, whatever its reach.
+  // held line that draws one is drawn, whatever its reach. The record keeps
+  // the pixels of small pictures.
   void DrawPixmap(const TRect &r, const TPixmap &pixmap, std::string_view source) override {
     NoteRect(r, 0);
-    Pictures = true;
     if (FMode == Hold)
       Release();
     if (FRecording)
-      FRecord.AddPicture(r, source);
+      FRecord.AddPicture(r, source, Keep(pixmap));
     if (FMode == Draw)
       Target().DrawPixmap(r, pixmap, source);
   }
   void DrawTiled(const TRect &r, const TPixmap &pixmap, TSize tile, TPoint origin, std::string_view source) override {
     NoteRect(r, 0);
-    Pictures = true;
     if (FMode == Hold)
       Release();
     if (FRecording)
-      FRecord.AddTile(r, tile, origin, source);
+      FRecord.AddTile(r, tile, origin, source, Keep(pixmap));
     if (FMode == Draw)
       Target().DrawTiled(r, pixmap, tile, origin, source);
   }
@@ -140,6 +140,17 @@ public:
   }
 
 private:
+  // The pixels a record keeps of a picture: none of a large one, or of one
+  // handed in without its pixels (Pictures then tells the line is not kept).
+  const TPixmap *Keep(const TPixmap &pixmap) {
+    static constexpr std::size_t MaxKeptPixels = 16 << 10;
+    if (pixmap.Empty() || pixmap.Pixels.size() > MaxKeptPixels ||
+        pixmap.Pixels.size() != static_cast<std::size_t>(pixmap.Width) * static_cast<std::size_t>(pixmap.Height)) {
+      Pictures = true;
+      return nullptr;
+    }
+    return &pixmap;
+  }
   void NoteRect(const TRect &r, long long grow) {
     Note(std::min(r.Left, r.Right) - grow, std::min(r.Top, r.Bottom) - grow, std::max(r.Left, r.Right) + grow + 1,
          std::max(r.Top, r.Bottom) + grow + 1);

@@ -93,8 +93,10 @@ public:
   // pass keeps nothing, so that a text's first paint costs what a plain paint
   // does). The list holds at most about this many bytes (768 KiB unless set):
   // lines past it run again when drawn, and a paint that finds the list full
-  // of lines drawn again under other looks starts it anew. Lines that draw a
-  // picture are never kept (its pixels belong to the picture's store).
+  // of lines drawn again under other looks starts it anew. The list keeps the
+  // pixels of the small pictures a line draws (up to 16 Ki pixels each); a
+  // line that draws a larger one, or one whose pixels the picture cache
+  // dropped, is not kept.
   void SetDisplayBudget(std::size_t bytes) { FDisplayBudget = bytes; }
   // The lines the last paint drew from the display list, not by running them;
   // the heap the display list holds.
@@ -137,7 +139,7 @@ private:
     bool CloseTag = false; // a closing A tag is met on the line
     TInk Ink;              // the union of the line's drawing under every look it was drawn with
     // The line's operations under the current look: FDisplay's [OpBegin,
-    // OpEnd) when Recorded (not when it draws a picture, whose pixels are not
+    // OpEnd) when Recorded (not when it draws a picture whose pixels were not
     // kept, or when the list had no room left).
     bool Recorded = false;
     std::size_t OpBegin = 0, OpEnd = 0;

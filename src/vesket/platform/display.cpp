@@ -14,6 +14,8 @@ void TDisplayList::Clear() {
   FFontKeys.clear();
   FTiles.clear();
   FChars.clear();
+  FPixmaps.clear();
+  FPixmapBytes = 0;
   FByAttributes.clear();
   FRecent = {};
 }
@@ -27,6 +29,10 @@ void TDisplayList::Truncate(std::size_t ops, std::size_t fonts) {
   for (TRecent &recent : FRecent)
     if (recent.Index >= FFonts.size())
       recent = TRecent{};
+  while (!FPixmaps.empty() && FPixmaps.back().FirstOp >= ops) {
+    FPixmapBytes -= FPixmaps.back().Pixmap.Pixels.size() * sizeof(std::uint32_t);
+    FPixmaps.pop_back();
+  }
   if (ops >= Ops.size())
     return;
   // The texts of the operations dropped were appended after those kept.
@@ -43,7 +49,7 @@ static_assert(sizeof(TDisplayOp) <= 44, "display operations stay small: a label 
 std::size_t TDisplayList::Bytes() const {
   return FFonts.capacity() * (sizeof(TFont) + 32) + FTiles.capacity() * sizeof(TTile) +
          Ops.capacity() * sizeof(TDisplayOp) + FChars.capacity() + FByAttributes.size() * 96 +
-         FFontKeys.capacity() * sizeof(std::string);
+         FFontKeys.capacity() * sizeof(std::string) + FPixmaps.capacity() * sizeof(TKeptPixmap) + FPixmapBytes;
 }
 
 void TDisplayList::AddChars(TDisplayOp &op, std::string_view text) {
@@ -121,28 +127,64 @@ void TDisplayList::AddClip(const std::optional<TRect> &r) {
   op.R = r.value_or(TRect{});
 }
 
-void TDisplayList::AddPicture(const TRect &r, std::string_view source) {
+std::uint32_t TDisplayList::KeepPixmap(const TPixmap &pixmap) {
+  const std::size_t from = FPixmaps.size() > 4 ? FPixmaps.size() - 4 : 0;
+  for (std::size_t i = FPixmaps.size(); i-- > from;) {
+    const TPixmap &kept = FPixmaps[i].Pixmap;
+    if (kept.Width == pixmap.Width && kept.Height == pixmap.Height && kept.Pixels == pixmap.Pixels)
+      return static_cast<std::uint32_t>(i);
+  }
+  FPixmaps.push_back({pixmap, Ops.size() - 1});
+  FPixmapBytes += pixmap.Pixels.size() * sizeof(std::uint32_t);
+  return static_cast<std::uint32_t>(FPixmaps.size() - 1);
+}
+
+void TDisplayList::AddPicture(const TRect &r, std::string_view source, const TPixmap *pixmap) {
   TDisplayOp &op = Add(TDisplayOp::Picture);
   op.R = r;
   AddChars(op, source);
+  if (pixmap) {
+    op.HasB = true;
+    op.Index = KeepPixmap(*pixmap);
+  }
 }
 
-void TDisplayList::AddTile(const TRect &r, TSize tile, TPoint origin, std::string_view source) {
+void TDisplayList::AddTile(const TRect &r, TSize tile, TPoint origin, std::string_view source, const TPixmap *pixmap) {
   TDisplayOp &op = Add(TDisplayOp::Tile);
   op.R = r;
   op.Index = static_cast<std::uint32_t>(FTiles.size());
   FTiles.push_back({origin, tile});
   AddChars(op, source);
+  if (pixmap) {
+    op.HasB = true;
+    FTiles.back().Pixmap = KeepPixmap(*pixmap);
+  }
 }
 
 bool TDisplayList::Same(std::size_t i, std::size_t j) const {
   const TDisplayOp &a = Ops[i], &b = Ops[j];
-  if (a.Kind != b.Kind || a.Kind == TDisplayOp::Picture || a.Kind == TDisplayOp::Tile || a.HasA != b.HasA ||
-      a.HasB != b.HasB || a.RightToLeft != b.RightToLeft || a.Number != b.Number || !(a.R == b.R) || a.A != b.A ||
-      a.B != b.B)
+  if (a.Kind != b.Kind || a.HasA != b.HasA || a.HasB != b.HasB || a.RightToLeft != b.RightToLeft ||
+      a.Number != b.Number || !(a.R == b.R) || a.A != b.A || a.B != b.B)
     return false;
-  // A font is kept once for its attributes: one index, one font.
-  return a.Kind != TDisplayOp::Text || (a.Index == b.Index && TextOf(a) == TextOf(b));
+  auto samePixels = [&](std::uint32_t x, std::uint32_t y) {
+    const TPixmap &p = FPixmaps[x].Pixmap, &q = FPixmaps[y].Pixmap;
+    return x == y || (p.Width == q.Width && p.Height == q.Height && p.Pixels == q.Pixels);
+  };
+  switch (a.Kind) {
+  case TDisplayOp::Text:
+    // A font is kept once for its attributes: one index, one font.
+    return a.Index == b.Index && TextOf(a) == TextOf(b);
+  case TDisplayOp::Picture:
+    // Pixels not kept may have been any.
+    return a.HasB && samePixels(a.Index, b.Index) && TextOf(a) == TextOf(b);
+  case TDisplayOp::Tile: {
+    const TTile &s = FTiles[a.Index], &t = FTiles[b.Index];
+    return a.HasB && s.Origin == t.Origin && s.Size == t.Size && samePixels(s.Pixmap, t.Pixmap) &&
+           TextOf(a) == TextOf(b);
+  }
+  default:
+    return true;
+  }
 }
 
 void TDisplayList::Replay(TDevice &device, std::size_t begin, std::size_t end, int dx, int dy) const {
@@ -176,7 +218,15 @@ void TDisplayList::Replay(TDevice &device, std::size_t begin, std::size_t end, i
       device.SetClip(op.HasA ? std::optional<TRect>(Moved(op.R, dx, dy)) : std::nullopt);
       break;
     case TDisplayOp::Picture:
+      if (op.HasB)
+        device.DrawPixmap(Moved(op.R, dx, dy), FPixmaps[op.Index].Pixmap, TextOf(op));
+      break;
     case TDisplayOp::Tile:
+      if (op.HasB) {
+        const TTile &tile = FTiles[op.Index];
+        device.DrawTiled(Moved(op.R, dx, dy), FPixmaps[tile.Pixmap].Pixmap, tile.Size,
+                         {tile.Origin.X + dx, tile.Origin.Y + dy}, TextOf(op));
+      }
       break;
     }
   }

@@ -21,10 +21,12 @@ namespace vesket {
 struct TDisplayOp {
   enum TKind : std::uint8_t { Text, Fill, Rectangle, Line, Focus, Clip, Picture, Tile } Kind = Text;
   // Text: an opaque background (A); Rectangle: a pen (A) and a brush (B);
-  // Clip: a rectangle (R) rather than none.
+  // Clip: a rectangle (R) rather than none; Picture, Tile: the pixels are kept
+  // (B), so that the operation can be replayed.
   bool HasA = false, HasB = false;
   bool RightToLeft = false; // Text: TTextRun::RightToLeft
-  // Text: index in the list's fonts; Tile: index in the list's tiles.
+  // Text: index in the list's fonts; Picture: index in the list's pixmaps
+  // (when kept); Tile: index in the list's tiles.
   std::uint32_t Index = 0;
   // Text: escapement, in tenths of a degree; Rectangle, Line: pen width.
   int Number = 0;
@@ -51,6 +53,7 @@ public:
   struct TTile {
     TPoint Origin;
     TSize Size;
+    std::uint32_t Pixmap = UINT32_MAX; // index in the list's pixmaps, when kept
   };
   const TTile &TileOf(const TDisplayOp &op) const { return FTiles[op.Index]; }
   std::string_view TextOf(const TDisplayOp &op) const {
@@ -71,24 +74,25 @@ public:
   // What its operations, texts and fonts take, in bytes (sizes, not
   // capacities; a font and its entry in the look-up estimated).
   std::size_t UsedBytes() const {
-    return Ops.size() * sizeof(TDisplayOp) + FChars.size() + FFonts.size() * (sizeof(TFont) + 160);
+    return Ops.size() * sizeof(TDisplayOp) + FChars.size() + FFonts.size() * (sizeof(TFont) + 160) + FPixmapBytes;
   }
 
-  // Recording: one call a device operation. A picture's pixels are not kept,
-  // only its rectangle and source: a list that holds Picture or Tile
-  // operations cannot be replayed.
+  // Recording: one call a device operation. A picture's pixels are kept only
+  // when handed in (pixmap), for a list that replays them; a Picture or Tile
+  // operation recorded without them is left out of a replay (callers keep such
+  // lists from being replayed).
   void AddText(const TTextRun &run);
   void AddFill(const TRect &r, TColor color);
   void AddRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush);
   void AddLine(TPoint from, TPoint to, TColor color, int width);
   void AddFocus(const TRect &r);
   void AddClip(const std::optional<TRect> &r);
-  void AddPicture(const TRect &r, std::string_view source);
-  void AddTile(const TRect &r, TSize tile, TPoint origin, std::string_view source);
+  void AddPicture(const TRect &r, std::string_view source, const TPixmap *pixmap = nullptr);
+  void AddTile(const TRect &r, TSize tile, TPoint origin, std::string_view source, const TPixmap *pixmap = nullptr);
 
   // Hands operations [begin, end) to device, moved by (dx, dy), as the pass
-  // that recorded them did. Picture and Tile operations are skipped (callers
-  // keep lists that hold them from being replayed).
+  // that recorded them did. Picture and Tile operations whose pixels were not
+  // kept are skipped.
   void Replay(TDevice &device, std::size_t begin, std::size_t end, int dx = 0, int dy = 0) const;
   void Replay(TDevice &device, int dx = 0, int dy = 0) const { Replay(device, 0, Ops.size(), dx, dy); }
 
@@ -105,11 +109,20 @@ private:
   }
   void AddChars(TDisplayOp &op, std::string_view text);
   std::uint32_t FontIndex(const TFont &font);
+  std::uint32_t KeepPixmap(const TPixmap &pixmap);
 
   std::vector<TFont> FFonts;
   std::vector<std::string> FFontKeys; // each font's key in FByAttributes
   std::vector<TTile> FTiles;
   std::string FChars; // the texts of the operations, one after another
+  // The pixels of pictures, each with the first operation that drew it (a
+  // picture drawn again right after is kept once).
+  struct TKeptPixmap {
+    TPixmap Pixmap;
+    std::size_t FirstOp = 0;
+  };
+  std::vector<TKeptPixmap> FPixmaps;
+  std::size_t FPixmapBytes = 0;
   // The fonts by their attributes.
   std::unordered_map<std::string, std::uint32_t> FByAttributes;
   struct TRecent {
