@@ -19,7 +19,9 @@
 //                              a device that lives as long as the label
 //   Widget/<text>/MoveHover{On,Off}  one mouse move sent to a VesketWidget as
 //                              tall as the text (probe, and with Hover on the
-//                              repaint of the anchors' boxes it asks for)
+//                              repaint of the anchors' boxes it asks for, and
+//                              the repaint that paint asks for of what it left
+//                              unpainted)
 //   QLabel/<text>/Move         the same move sent to a QLabel holding the HTML
 //   Widget/<text>/RepaintBox, QLabel/<text>/RepaintBox  a repaint clipped to
 //                              one anchor box in the middle of the text
