@@ -350,27 +350,14 @@ public:
   }
 
   // The move, then the repaint of what it invalidated, at once: the offscreen
-  // platform would deliver that repaint only on its next frame tick. A paint
-  // that leaves part of a new look unpainted posts a repaint of its own; that
-  // one is part of the move too, so posted events are delivered and what they
-  // invalidate is repainted until nothing is left.
-  void MoveVesket() {
-    Move(Vesket, KV);
-    for (int round = 0; round < 4; ++round) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      if (Vesket.Dirty.isEmpty())
-        break;
-      const QRegion dirty = Vesket.Dirty;
-      Vesket.Dirty = QRegion();
-      Vesket.repaint(dirty);
-    }
-  }
+  // platform would deliver that repaint only on its next frame tick, so the
+  // frame's update request is sent at once. A paint that leaves part of a new
+  // look unpainted posts a repaint of its own; that one is part of the move
+  // too. The QLabel's move goes through the same steps.
+  void MoveVesket() { MoveAndPaint(Vesket, KV); }
   // Paint events the VesketWidget received since it was first painted.
   int Paints() const { return Counter.Paints; }
-  void MoveLabel() {
-    Move(Label, KL);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-  }
+  void MoveLabel() { MoveAndPaint(Label, KL); }
   // A repaint clipped to one anchor box in the middle of the text.
   void RepaintVesket() { Vesket.repaint(Box()); }
   void RepaintLabel() { Label.repaint(Box()); }
@@ -382,6 +369,14 @@ private:
     font.SetColor(clWindowText);
   }
   QRect Box() const { return {W.Width / 3, W.Height / 2, 120, 15}; }
+  void MoveAndPaint(QWidget &widget, std::size_t &k) {
+    Move(widget, k);
+    for (int frame = 0; frame < 2; ++frame) {
+      QEvent request(QEvent::UpdateRequest);
+      QApplication::sendEvent(&widget, &request);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+  }
   void Move(QWidget &widget, std::size_t &k) {
     const QPointF p = Points[k];
     k = (k + 1) % Points.size();
@@ -398,20 +393,8 @@ private:
     }
   };
 
-  // A VesketWidget that remembers what its label invalidates, grown as the
-  // widget grows it (by the label's ink margin).
-  struct TBenchWidget : VesketWidget {
-    QRegion Dirty;
-    void InvalidateRect(const TRect &r, bool erase) override {
-      VesketWidget::InvalidateRect(r, erase);
-      const TRect m = r.Left < r.Right && r.Top < r.Bottom ? Vesket().InkMargin() : TRect{};
-      Dirty += QRect(QPoint(r.Left - m.Left, r.Top - m.Top), QPoint(r.Right + m.Right - 1, r.Bottom + m.Bottom - 1))
-                   .intersected(rect());
-    }
-  };
-
   const TWorkload &W;
-  TBenchWidget Vesket;
+  VesketWidget Vesket;
   QLabel Label;
   TPaintCounter Counter;
   std::vector<QPoint> Points;

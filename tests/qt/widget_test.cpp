@@ -232,6 +232,52 @@ TEST_F(WidgetTest, HoveringAcrossTwoLinksAndOff) {
   EXPECT_EQ(Hovered, (std::vector<std::string>{"http://example.com/one", "two", "", "two", ""}));
 }
 
+// The label repaints only the segment of a link it found under the mouse;
+// the widget repaints every segment of the links whose hover look changed, so
+// that a hover change onto and off a link broken over lines is one paint, and
+// nothing else (the cursor change that comes with it repaints nothing).
+TEST_F(WidgetTest, AHoverChangeOfALinkBrokenOverLinesIsOnePaint) {
+  struct PaintSpy : QObject {
+    int Paints = 0;
+    QRegion Painted;
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Paint) {
+        ++Paints;
+        Painted += static_cast<QPaintEvent *>(e)->region();
+      }
+      return false;
+    }
+  } spy;
+  Label->setText(R"(plain words <A href="long">a link long enough to break over two lines</A> after)");
+  Label->setGeometry(10, 10, 200, 100);
+  Label->Vesket().SetHover(true);
+  Label->Vesket().SetHoverColor(clYellow);
+  Settle();
+  const std::vector<TRect> &segments = Label->anchors().at(0).Segments;
+  ASSERT_GE(segments.size(), 2u);
+  const TRect &end = segments.back();
+  const QPoint last((end.Left + end.Right) / 2, (end.Top + end.Bottom) / 2);
+  Label->installEventFilter(&spy);
+  // The first time the lines are drawn under each look; from then on each
+  // change is one paint that covers every segment.
+  for (int round = 0; round < 3; ++round)
+    for (const QPoint p : {last, Off()}) {
+      spy.Paints = 0;
+      spy.Painted = QRegion();
+      Send(QEvent::MouseMove, p);
+      Settle();
+      if (round == 0)
+        continue;
+      EXPECT_EQ(spy.Paints, 1) << "round " << round;
+      EXPECT_FALSE(spy.Painted.contains(Off())) << "the words before the link stay as they are";
+      for (const TRect &segment : segments)
+        EXPECT_TRUE(QRegion(QRect(QPoint(segment.Left, segment.Top), QPoint(segment.Right - 1, segment.Bottom - 1)))
+                        .subtracted(spy.Painted)
+                        .isEmpty());
+    }
+  Label->removeEventFilter(&spy);
+}
+
 TEST_F(WidgetTest, CursorAndToolTipAreTheWidgets) {
   Label->setCursor(Qt::CrossCursor);
   Send(QEvent::MouseMove, On("two"));

@@ -200,8 +200,10 @@ void VesketHost::InvalidateRect(const TRect &r, bool erase) {
   // this one paint.
   const TVesket *l = label();
   const bool area = r.Left < r.Right && r.Top < r.Bottom;
-  const TRect m = l && area ? l->InkMargin() : TRect{};
-  TQtHost::InvalidateRect(Rect(r.Left - m.Left, r.Top - m.Top, r.Right + m.Right, r.Bottom + m.Bottom), erase);
+  if (area)
+    UpdateAround(r);
+  else
+    TQtHost::InvalidateRect(r, erase);
   if (area && r.Right > 0 && r.Bottom > 0 && r.Left < width() && r.Top < height())
     ++FInvalidations; // a repaint that will happen
   // Every change of the text repaints the label; the check waits until the
@@ -217,6 +219,22 @@ void VesketHost::InvalidateRect(const TRect &r, bool erase) {
   } else {
     CheckMarkup();
   }
+}
+
+void VesketHost::UpdateAround(const TRect &r) {
+  const TVesket *l = label();
+  const TRect m = l ? l->InkMargin() : TRect{};
+  TQtHost::InvalidateRect(Rect(r.Left - m.Left, r.Top - m.Top, r.Right + m.Right, r.Bottom + m.Bottom), true);
+}
+
+void VesketHost::UpdateHoverLooks(int before, int after) {
+  EnsureAnchors();
+  if (!FAnchorsValid)
+    return;
+  for (const int n : {before, after})
+    if (n >= 1 && n <= static_cast<int>(FEvery.size()))
+      for (const TRect &segment : FEvery[static_cast<std::size_t>(n) - 1].Segments)
+        UpdateAround(segment);
 }
 
 void VesketHost::CheckMarkup() {
@@ -289,15 +307,24 @@ bool VesketHost::event(QEvent *e) {
   // (RepaintUnpainted). Where the label repaints nothing (a hit test that
   // found an anchor without an href, or none, and changed the hovered one
   // all the same), the whole label is repainted.
+  // An event sent while another is handled (the cursor change of a mouse
+  // move) leaves the check to the outer one, which sees what the whole event
+  // invalidated.
   const QPointer<VesketHost> alive(this);
   const std::uint64_t invalidations = FInvalidations;
+  ++FEventDepth;
   const bool handled = TQtHost::event(e);
-  if (alive && label()) {
+  if (!alive)
+    return handled;
+  if (--FEventDepth == 0 && label()) {
     const int look = HoverLook();
     if (look != FShownLook) {
+      const int shown = FShownLook;
       FShownLook = look;
       if (FInvalidations == invalidations)
         update();
+      else
+        UpdateHoverLooks(shown, look);
     }
   }
   return handled;
@@ -308,12 +335,22 @@ int VesketHost::HoverLook() const {
   return l && l->Hover() ? l->HoverLookIndex() : -1;
 }
 
-void VesketHost::RepaintUnpainted() {
+void VesketHost::RepaintUnpainted(const QRegion &painted) {
   const TVesket *l = label();
   if (!l || l->UnpaintedArea().empty())
     return;
+  // What lies outside the widget cannot show, and what the paint's region
+  // holds (a rectangle it split into bands, say) was painted.
+  std::vector<TRect> area;
+  for (const TRect &r : l->UnpaintedArea()) {
+    const QRect shown = ToQRect(r).intersected(rect());
+    if (!shown.isEmpty() && !QRegion(shown).subtracted(painted).isEmpty())
+      area.push_back(r);
+  }
+  if (area.empty())
+    return;
   // Repainted after this paint, as a paint of its own.
-  QTimer::singleShot(0, this, [this, area = l->UnpaintedArea()] {
+  QTimer::singleShot(0, this, [this, area = std::move(area)] {
     if (TVesket *label = this->label())
       for (const TRect &r : area)
         label->InvalidateArea(r);
@@ -322,7 +359,7 @@ void VesketHost::RepaintUnpainted() {
 
 void VesketHost::paintEvent(QPaintEvent *e) {
   TQtHost::paintEvent(e);
-  RepaintUnpainted();
+  RepaintUnpainted(e->region());
   PaintSelection();
   if (!KeyboardAnchorShown())
     return;

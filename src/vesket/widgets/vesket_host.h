@@ -188,9 +188,16 @@ private:
   void NotifyFocusedAnchor();
   // The anchor the label's paint gives the hover look (-1: none, or every one).
   int HoverLook() const;
-  // Repaints, after a paint, what the paint's change of look reached outside
-  // the paint's area (TVesket::UnpaintedArea).
-  void RepaintUnpainted();
+  // Repaints, after a paint of painted, what the paint's change of look
+  // reached outside it within the widget (TVesket::UnpaintedArea).
+  void RepaintUnpainted(const QRegion &painted);
+  // Repaints r grown by how far the label's drawing reaches past the boxes of
+  // its words (TVesket::InkMargin).
+  void UpdateAround(const TRect &r);
+  // Repaints every segment of anchors before and after (numbers from 1): the
+  // label repaints only the segment it found under the mouse, and the hover
+  // look of a link broken over lines changes on all of them.
+  void UpdateHoverLooks(int before, int after);
 
   bool SelectableByMouse() const { return FFlags.testFlag(Qt::TextSelectableByMouse); }
   bool SelectableByKeyboard() const { return FFlags.testFlag(Qt::TextSelectableByKeyboard); }
@@ -222,6 +229,7 @@ private:
   // The hover look the screen was last asked to show, and the repaints the
   // label asked for so far.
   int FShownLook = -1;
+  int FEventDepth = 0; // events being handled, one inside another
   std::uint64_t FInvalidations = 0;
   // Lays every anchor out, in one layout, unless that was done for the
   // current layout (or the label paints).
