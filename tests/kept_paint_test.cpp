@@ -522,6 +522,46 @@ TEST(KeptPaintDisplayTest, ReplayedPicturesDrawTheirPixels) {
   EXPECT_EQ(device.Drawn, full);
 }
 
+// Lines drawn again under other looks fill the display list with what they
+// drew before; when it is full, what the lines draw now is kept (the list
+// shrinks) and replays as the full paint draws.
+TEST(KeptPaintDisplayTest, AFullListKeepsWhatTheLinesDrawNow) {
+  std::string markup;
+  for (int i = 0; i < 60; ++i)
+    markup += "<B>w" + std::to_string(i) + "</B> <A href=\"" + std::to_string(i) + "\">link <I>" + std::to_string(i) +
+              "</I></A> <FONT color=\"clRed\">more</FONT> words<BR>";
+  KeptSetup s;
+  const TRect bounds = Rect(0, 0, 300, 5000);
+  TRenderOptions o;
+  o.HoverOnly = true;
+  o.HoverColor = clYellow;
+  o.HoverFontColor = clRed;
+  TKeptPaint kept;
+  TRenderResult r;
+  kept.Paint(s.Canvas, markup, bounds, o, bounds, r);
+  kept.Paint(s.Canvas, markup, bounds, o, bounds, r); // keeps every line
+  const std::size_t used = kept.DisplayUsedBytes();
+  ASSERT_GT(used, 0u);
+  kept.SetDisplayBudget(used * 2);
+  bool shrank = false;
+  int hover = 1;
+  for (; hover < 60 && !shrank; ++hover) {
+    o.HoverIndex = hover;
+    const std::size_t before = kept.DisplayUsedBytes();
+    kept.Paint(s.Canvas, markup, bounds, o, bounds, r);
+    shrank = kept.DisplayUsedBytes() < before;
+  }
+  ASSERT_TRUE(shrank) << "the list never filled";
+  EXPECT_LE(kept.DisplayUsedBytes(), used * 2);
+
+  FullPaint full;
+  ASSERT_TRUE(MakeFullPaint(s, markup, bounds, o, full));
+  s.Device.Trace.Clear();
+  kept.Paint(s.Canvas, markup, bounds, o, bounds, r);
+  EXPECT_EQ(kept.ReplayedLines(), kept.LineCount());
+  EXPECT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops.size()), full.Trace);
+}
+
 // A repaint of a few lines in the middle of a long text runs those lines
 // only (from their noted states), whichever anchors take the hover look.
 TEST(KeptPaintDisplayTest, AClippedRepaintRunsOnlyTheLinesItDraws) {
@@ -603,7 +643,10 @@ TEST(KeptPaintDisplayTest, SequencesOfLooksDrawAsTheFullPaintDoes) {
       return &it->second;
     };
     TKeptPaint kept;
-    kept.SetDisplayBudget(round % 3 == 0 ? 2u << 20 : round % 3 == 1 ? 700 : 0);
+    // A budget that never fills, one no line fits, none, and two that fill
+    // up with lines drawn again and keep the current ones when they do.
+    static constexpr std::size_t Budgets[] = {2u << 20, 700, 0, 6u << 10, 16u << 10};
+    kept.SetDisplayBudget(Budgets[round % 5]);
     for (int step = 0; step < 12; ++step) {
       const unsigned bits = base | ((random() % 4) << 4) | (random() % 2 ? 4u : 0u);
       FullPaint *full = fullOf(bits);

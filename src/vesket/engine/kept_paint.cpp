@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vesket {
@@ -333,6 +334,8 @@ public:
       ChangedReach.back() = DifferingReach(FOldBegin, FOldEnd, FLineOps, display.Ops.size());
     FCompare = false;
     line.Recorded = FInk.Recording() && !FInk.Pictures && display.UsedBytes() <= K.FDisplayBudget;
+    if (FInk.Recording() && !FInk.Pictures && !line.Recorded)
+      K.FDisplayFull = true;
     if (!line.Recorded)
       display.Truncate(FLineOps, FLineFonts);
     line.OpBegin = FLineOps;
@@ -431,6 +434,15 @@ private:
     if (oldEnd - oldBegin == newEnd - newBegin) {
       for (std::size_t i = oldBegin, j = newBegin; i < oldEnd; ++i, ++j)
         if (!display.Same(i, j)) {
+          if (getenv("VK_DEBUG")) {
+            const auto &a = display.Ops[i], &b = display.Ops[j];
+            fprintf(stderr, "  diff k%d [%d %d %d %d] '%.*s' bg%d:%x st%d c%x | '%.*s' bg%d:%x st%d c%x\n", a.Kind,
+                    a.R.Left, a.R.Top, a.R.Right, a.R.Bottom, (int)a.TextLength, display.TextOf(a).data(), a.HasA,
+                    (unsigned)a.A, a.Kind == 0 ? (int)display.FontOf(a).Style() : -1,
+                    a.Kind == 0 ? (unsigned)display.FontOf(a).Color() : 0u, (int)b.TextLength, display.TextOf(b).data(),
+                    b.HasA, (unsigned)b.A, b.Kind == 0 ? (int)display.FontOf(b).Style() : -1,
+                    b.Kind == 0 ? (unsigned)display.FontOf(b).Color() : 0u);
+          }
           display.Replay(reach, i, i + 1);
           display.Replay(reach, j, j + 1);
         } else {
@@ -587,6 +599,8 @@ TRect TKeptPaint::InkMargin() const {
 
 void TKeptPaint::Clear() {
   FValid = false;
+  FDisplayFull = false;
+  FCompactedBytes = 0;
   FInkMargin = {};
   FText.Clear();
   FWork.Assign(std::string_view());
@@ -625,13 +639,25 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
                     TLayoutKey::Of(canvas, bounds, options) == FKey;
   try {
     if (same) {
-      if (FDisplay.UsedBytes() > FDisplayBudget) {
-        // Lines drawn again under other looks have filled the list: the lines
-        // this paint runs record anew.
-        FDisplay.Clear();
-        for (TLine &line : FLines)
-          line.Recorded = false;
+      if (FDisplayFull &&
+          FDisplay.UsedBytes() - std::min(FDisplay.UsedBytes(), FCompactedBytes) >= FDisplayBudget / 4) {
+        // Lines drawn again under other looks have filled the list with what
+        // they drew before: what the lines draw now is kept, the rest goes.
+        // (Not again until a good part of the list was added since: the lines
+        // a text too large for the list keeps stay kept.)
+        TDisplayList kept;
+        for (TLine &line : FLines) {
+          if (!line.Recorded)
+            continue;
+          const std::size_t begin = kept.Ops.size();
+          kept.AppendFrom(FDisplay, line.OpBegin, line.OpEnd);
+          line.OpBegin = begin;
+          line.OpEnd = kept.Ops.size();
+        }
+        FDisplay = std::move(kept);
+        FCompactedBytes = FDisplay.UsedBytes();
       }
+      FDisplayFull = false;
       if (FDisplay.Ops.capacity() == 0) {
         // Room for what the text's lines are likely to draw, within the
         // budget, taken at once rather than doubled as the list grows.
@@ -666,6 +692,12 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
             d.push_back(i);
       std::sort(d.begin(), d.end());
       d.erase(std::unique(d.begin(), d.end()), d.end());
+      if (getenv("VK_DEBUG")) {
+        fprintf(stderr, "PAINT hover %d->%d clip", FLook.HoverIndex, look.HoverIndex);
+        for (auto &c : clip)
+          fprintf(stderr, " [%d %d %d %d]", c.Left, c.Top, c.Right, c.Bottom);
+        fprintf(stderr, "\n");
+      }
       RenderWithRun(run, false, canvas, text, bounds, options, out);
       // Where what the lines drew otherwise reaches past the clip.
       FUnpainted.clear();

@@ -92,8 +92,10 @@ public:
   // changed. A line is kept when a paint after the full pass runs it (the full
   // pass keeps nothing, so that a text's first paint costs what a plain paint
   // does). The list holds at most about this many bytes (768 KiB unless set):
-  // lines past it run again when drawn, and a paint that finds the list full
-  // of lines drawn again under other looks starts it anew. The list keeps the
+  // a line that finds no room runs again when drawn, and the next paint keeps
+  // only what the lines draw now (dropping what lines drawn again under other
+  // looks drew before) when a quarter of the list or more was added since it
+  // last did. The list keeps the
   // pixels of the small pictures a line draws (up to 16 Ki pixels each); a
   // line that draws a larger one, or one whose pixels the picture cache
   // dropped, is not kept.
@@ -102,6 +104,9 @@ public:
   // the heap the display list holds.
   std::size_t ReplayedLines() const { return FReplayed; }
   std::size_t DisplayBytes() const { return FDisplay.Bytes(); }
+  // What the list's operations take now (TDisplayList::UsedBytes), the
+  // measure the budget is held to.
+  std::size_t DisplayUsedBytes() const { return FDisplay.UsedBytes(); }
 
 private:
   friend class TPaintRun;
@@ -157,6 +162,8 @@ private:
   // recorded again, at the end.
   TDisplayList FDisplay;
   std::size_t FDisplayBudget = 768u << 10;
+  bool FDisplayFull = false;       // a line found no room in the list
+  std::size_t FCompactedBytes = 0; // what the list held when it last kept only the current lines
   int FinalLinks = 0;
   // The outputs of the whole text, and the canvas as the full pass left it.
   int ExtentX = 0, ExtentY = 0;

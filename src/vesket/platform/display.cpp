@@ -161,6 +161,33 @@ void TDisplayList::AddTile(const TRect &r, TSize tile, TPoint origin, std::strin
   }
 }
 
+void TDisplayList::AppendFrom(const TDisplayList &other, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end && i < other.Ops.size(); ++i) {
+    const TDisplayOp &from = other.Ops[i];
+    TDisplayOp &op = Ops.emplace_back(from);
+    AddChars(op, other.TextOf(from));
+    switch (from.Kind) {
+    case TDisplayOp::Text:
+      op.Index = FontIndex(other.FFonts[from.Index]);
+      break;
+    case TDisplayOp::Picture:
+      if (from.HasB)
+        op.Index = KeepPixmap(other.FPixmaps[from.Index].Pixmap);
+      break;
+    case TDisplayOp::Tile: {
+      TTile tile = other.FTiles[from.Index];
+      if (from.HasB)
+        tile.Pixmap = KeepPixmap(other.FPixmaps[tile.Pixmap].Pixmap);
+      op.Index = static_cast<std::uint32_t>(FTiles.size());
+      FTiles.push_back(tile);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+}
+
 bool TDisplayList::Same(std::size_t i, std::size_t j) const {
   const TDisplayOp &a = Ops[i], &b = Ops[j];
   if (a.Kind != b.Kind || a.HasA != b.HasA || a.HasB != b.HasB || a.RightToLeft != b.RightToLeft ||

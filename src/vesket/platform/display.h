@@ -96,6 +96,10 @@ public:
   void Replay(TDevice &device, std::size_t begin, std::size_t end, int dx = 0, int dy = 0) const;
   void Replay(TDevice &device, int dx = 0, int dy = 0) const { Replay(device, 0, Ops.size(), dx, dy); }
 
+  // Appends operations [begin, end) of other, with the fonts, texts, tiles
+  // and pixels they use (kept once in this list).
+  void AppendFrom(const TDisplayList &other, std::size_t begin, std::size_t end);
+
   // Whether operations i and j hand a device the same call, so that replaying
   // either draws the same pixels (a picture's never counts as the same: its
   // pixels are not in the list).
