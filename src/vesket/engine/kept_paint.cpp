@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 namespace vesket {
@@ -434,15 +433,6 @@ private:
     if (oldEnd - oldBegin == newEnd - newBegin) {
       for (std::size_t i = oldBegin, j = newBegin; i < oldEnd; ++i, ++j)
         if (!display.Same(i, j)) {
-          if (getenv("VK_DEBUG")) {
-            const auto &a = display.Ops[i], &b = display.Ops[j];
-            fprintf(stderr, "  diff k%d [%d %d %d %d] '%.*s' bg%d:%x st%d c%x | '%.*s' bg%d:%x st%d c%x\n", a.Kind,
-                    a.R.Left, a.R.Top, a.R.Right, a.R.Bottom, (int)a.TextLength, display.TextOf(a).data(), a.HasA,
-                    (unsigned)a.A, a.Kind == 0 ? (int)display.FontOf(a).Style() : -1,
-                    a.Kind == 0 ? (unsigned)display.FontOf(a).Color() : 0u, (int)b.TextLength, display.TextOf(b).data(),
-                    b.HasA, (unsigned)b.A, b.Kind == 0 ? (int)display.FontOf(b).Style() : -1,
-                    b.Kind == 0 ? (unsigned)display.FontOf(b).Color() : 0u);
-          }
           display.Replay(reach, i, i + 1);
           display.Replay(reach, j, j + 1);
         } else {
@@ -692,12 +682,6 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
             d.push_back(i);
       std::sort(d.begin(), d.end());
       d.erase(std::unique(d.begin(), d.end()), d.end());
-      if (getenv("VK_DEBUG")) {
-        fprintf(stderr, "PAINT hover %d->%d clip", FLook.HoverIndex, look.HoverIndex);
-        for (auto &c : clip)
-          fprintf(stderr, " [%d %d %d %d]", c.Left, c.Top, c.Right, c.Bottom);
-        fprintf(stderr, "\n");
-      }
       RenderWithRun(run, false, canvas, text, bounds, options, out);
       // Where what the lines drew otherwise reaches past the clip.
       FUnpainted.clear();

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "vesket/widgets/vesket_host.h"
 
 #include "vesket/control/vesket.h"
@@ -349,7 +347,6 @@ void VesketHost::RepaintUnpainted(const QRegion &painted) {
     if (!shown.isEmpty() && !QRegion(shown).subtracted(painted).isEmpty())
       area.push_back(r);
   }
-  if (getenv("VK_DEBUG")) { fprintf(stderr, "SCHEDULE"); for (auto &r : area) fprintf(stderr, " [%d %d %d %d]", r.Left, r.Top, r.Right, r.Bottom); fprintf(stderr, "\n"); }
   if (area.empty())
     return;
   // Repainted after this paint, as a paint of its own.
@@ -361,7 +358,6 @@ void VesketHost::RepaintUnpainted(const QRegion &painted) {
 }
 
 void VesketHost::paintEvent(QPaintEvent *e) {
-  if (getenv("VK_DEBUG")) { fprintf(stderr, "PAINT EVENT"); for (const QRect &r : e->region()) fprintf(stderr, " [%d %d %d %d]", r.left(), r.top(), r.right()+1, r.bottom()+1); fprintf(stderr, "\n"); }
   TQtHost::paintEvent(e);
   RepaintUnpainted(e->region());
   PaintSelection();
