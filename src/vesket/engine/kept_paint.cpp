@@ -262,8 +262,8 @@ public:
         if (!AnchorSavesLive(E.LinkCount)) {
           // What the hovered anchor saved is read by no line before it is
           // saved again: it does not make this line draw otherwise.
-          FScratch.SavedAnchorBrush = noted.SavedAnchorBrush;
-          FScratch.SavedAnchorFontColor = noted.SavedAnchorFontColor;
+          FScratch.Carried.SavedAnchorBrush = noted.Carried.SavedAnchorBrush;
+          FScratch.Carried.SavedAnchorFontColor = noted.Carried.SavedAnchorFontColor;
         }
         FChain = !FScratch.Same(noted);
         if (FChain)

@@ -224,24 +224,8 @@ void TLineState::Capture(const TEngine &E) {
   BrushStyle = C.Brush().Style();
   Pen = C.Pen();
   Background = C.TextBackground();
-  SavedFontBrush = E.SavedFontBrush;
-  SavedParagraphBrush = E.SavedParagraphBrush;
-  SavedAnchorBrush = E.SavedAnchorBrush;
-  SavedAnchorFontColor = E.SavedAnchorFontColor;
-  SavedPenColor = E.SavedPenColor;
-  ParagraphFill = E.ParagraphFill;
-  ShadowActive = E.ShadowActive;
-  InAnchor = E.InAnchor;
-  AnchorHref = E.AnchorHref;
-  AnchorRect = E.AnchorRect;
-  FocusRect = E.FocusRect;
-  ListDepth = E.ListDepth;
-  Alignment = E.Alignment;
   LinkCount = E.LinkCount;
-  ImageWidth = E.ImageWidth;
-  ImageHeight = E.ImageHeight;
-  MeasureRect = E.MeasureRect;
-  DrawRect = E.DrawRect;
+  Carried = E;
 }
 
 void TLineState::Apply(TEngine &E) const {
@@ -257,24 +241,8 @@ void TLineState::Apply(TEngine &E) const {
   C.Brush().SetStyle(BrushStyle);
   C.Pen() = Pen;
   C.SetTextBackground(Background);
-  E.SavedFontBrush = SavedFontBrush;
-  E.SavedParagraphBrush = SavedParagraphBrush;
-  E.SavedAnchorBrush = SavedAnchorBrush;
-  E.SavedAnchorFontColor = SavedAnchorFontColor;
-  E.SavedPenColor = SavedPenColor;
-  E.ParagraphFill = ParagraphFill;
-  E.ShadowActive = ShadowActive;
-  E.InAnchor = InAnchor;
-  E.AnchorHref = AnchorHref;
-  E.AnchorRect = AnchorRect;
-  E.FocusRect = FocusRect;
-  E.ListDepth = ListDepth;
-  E.Alignment = Alignment;
   E.LinkCount = LinkCount;
-  E.ImageWidth = ImageWidth;
-  E.ImageHeight = ImageHeight;
-  E.MeasureRect = MeasureRect;
-  E.DrawRect = DrawRect;
+  static_cast<TCarriedState &>(E) = Carried;
 }
 
 bool TLineState::Same(const TLineState &o) const {
@@ -283,14 +251,7 @@ bool TLineState::Same(const TLineState &o) const {
          a.Owed == b.Owed && a.NoGt == b.NoGt && a.NoHash == b.NoHash && MeasureFont.SameAs(o.MeasureFont) &&
          DrawFont.SameAs(o.DrawFont) && BrushColor == o.BrushColor && BrushStyle == o.BrushStyle &&
          Pen.Color() == o.Pen.Color() && Pen.Width() == o.Pen.Width() && Pen.Style() == o.Pen.Style() &&
-         Background == o.Background && SavedFontBrush == o.SavedFontBrush &&
-         SavedParagraphBrush == o.SavedParagraphBrush && SavedAnchorBrush == o.SavedAnchorBrush &&
-         SavedAnchorFontColor == o.SavedAnchorFontColor && SavedPenColor == o.SavedPenColor &&
-         ParagraphFill == o.ParagraphFill && ShadowActive == o.ShadowActive && InAnchor == o.InAnchor &&
-         AnchorHref == o.AnchorHref && AnchorRect == o.AnchorRect && FocusRect == o.FocusRect &&
-         ListDepth == o.ListDepth && Alignment == o.Alignment && LinkCount == o.LinkCount &&
-         ImageWidth == o.ImageWidth && ImageHeight == o.ImageHeight && MeasureRect == o.MeasureRect &&
-         DrawRect == o.DrawRect;
+         Background == o.Background && LinkCount == o.LinkCount && Carried == o.Carried;
 }
 
 void TLayoutRun::Begin(TEngine &E) {

@@ -24,6 +24,7 @@
 // Hover, focus, blink and colours are no part of the inputs: they change no
 // width, and a probe reads none of the colours.
 
+#include "vesket/engine/carried.h"
 #include "vesket/engine/engine.h"
 #include "vesket/engine/hits.h"
 #include "vesket/engine/markup.h"
@@ -85,13 +86,8 @@ struct TLineState {
   TBrushStyle BrushStyle = bsSolid;
   TPen Pen;
   TCanvas::TTextBackground Background;
-  TColor SavedFontBrush = clNone, SavedParagraphBrush = clNone, SavedAnchorBrush = clNone,
-         SavedAnchorFontColor = clNone, SavedPenColor = clNone;
-  bool ParagraphFill = false, ShadowActive = false, InAnchor = false;
-  std::string AnchorHref;
-  TRect AnchorRect{}, FocusRect{};
-  int ListDepth = 0, Alignment = 0, LinkCount = 0, ImageWidth = 0, ImageHeight = 0;
-  TRect MeasureRect{}, DrawRect{};
+  int LinkCount = 0;
+  TCarriedState Carried; // the engine's own (carried.h)
 
   // Whether the engine can be put back at its current line start: false while
   // a rotation or a picture background is carried into the line, or when a

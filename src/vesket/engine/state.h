@@ -4,6 +4,7 @@
 // read and change these.
 
 #include "vesket/engine/bidi.h"
+#include "vesket/engine/carried.h"
 #include "vesket/engine/engine.h"
 #include "vesket/engine/hits.h"
 #include "vesket/engine/markup.h"
@@ -19,7 +20,9 @@ class TImageList;
 class TLineHooks;
 class TWebPictureCache;
 
-struct TEngine {
+// The state a line leaves to the next is TCarriedState's (carried.h), and the
+// canvas's, and the markup's.
+struct TEngine : TCarriedState {
   TEngine(TCanvas &canvas, std::string &hitHref, std::string &plainText, std::string &focusedHref, int &extentX,
           int &extentY, int &linkCount, int &hitIndex, TRect &hitRect)
       : Canvas(canvas), HitHref(hitHref), PlainText(plainText), FocusedHref(focusedHref), ExtentX(extentX),
@@ -59,20 +62,8 @@ struct TEngine {
   TMarkup Remaining;
   TFont BaseFont, MeasureFont, DrawFont;
   TColor OriginalBrushColor = clNone;
-  TColor SavedFontBrush = clNone;
-  TColor SavedParagraphBrush = clNone;
-  TColor SavedAnchorBrush = clNone;
-  TColor SavedAnchorFontColor = clNone;
-  TColor SavedPenColor = clNone;
-  bool ParagraphFill = false;
-  bool ShadowActive = false;
   bool SubActive = false, SupActive = false;
-  bool InAnchor = false;
-  std::string AnchorHref;
   bool HitPending = false;
-  TRect AnchorRect{}, FocusRect{};
-  int ListDepth = 0;
-  int Alignment = 0;
   TFontHandle RotatedOldFont = 0;
   std::vector<TFontHandle> RotatedFonts; // rotated fonts created and not yet destroyed
   std::vector<int> RotatedEscapements;   // open rotations, outermost first (formatting.cpp)
@@ -80,8 +71,6 @@ struct TEngine {
   // ended, outermost first; the next line of that pass opens them again.
   std::vector<int> MeasureRotations, DrawRotations;
   std::optional<TRect> BackgroundRegion;
-  int ImageWidth = 0, ImageHeight = 0;
-  TRect MeasureRect{}, DrawRect{};
   bool Result = false;
 
   // True during the measuring pass of a line: it records no hits and applies
