@@ -228,6 +228,12 @@ void VesketHost::UpdateAround(const TRect &r) {
 }
 
 void VesketHost::UpdateHoverLooks(int before, int after) {
+  // The anchors are laid out for this when that is cheap (a few milliseconds
+  // for 128 KiB of markup; some 50 for 250 KiB), or already were (for the
+  // keyboard or a screen reader). Otherwise what the label's own repaint
+  // leaves of the look is repainted after it (RepaintUnpainted).
+  if (!FAnchorsValid && FKnownMarkup.size() > MaxMarkupLaidOutForHover)
+    return;
   EnsureAnchors();
   if (!FAnchorsValid)
     return;

@@ -196,8 +196,11 @@ private:
   void UpdateAround(const TRect &r);
   // Repaints every segment of anchors before and after (numbers from 1): the
   // label repaints only the segment it found under the mouse, and the hover
-  // look of a link broken over lines changes on all of them.
+  // look of a link broken over lines changes on all of them. Only where the
+  // anchors are laid out already, or the markup is at most
+  // MaxMarkupLaidOutForHover bytes.
   void UpdateHoverLooks(int before, int after);
+  static constexpr std::size_t MaxMarkupLaidOutForHover = 128u << 10;
 
   bool SelectableByMouse() const { return FFlags.testFlag(Qt::TextSelectableByMouse); }
   bool SelectableByKeyboard() const { return FFlags.testFlag(Qt::TextSelectableByKeyboard); }
