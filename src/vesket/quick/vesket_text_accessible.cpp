@@ -1,5 +1,6 @@
 #include "vesket/quick/vesket_text_accessible.h"
 
+#include "vesket/platform/qt/qt_accessible_links.h"
 #include "vesket/quick/vesket_text.h"
 #include "vesket/widgets/anchor_layout.h"
 
@@ -112,10 +113,6 @@ private:
 class TTextAccessible : public QAccessibleObject, public QAccessibleTextInterface {
 public:
   explicit TTextAccessible(VesketText *item) : QAccessibleObject(item) {}
-  ~TTextAccessible() override {
-    for (QAccessible::Id id : FChildren)
-      QAccessible::deleteAccessibleInterface(id);
-  }
 
   VesketText *Item() const { return static_cast<VesketText *>(object()); }
 
@@ -165,25 +162,9 @@ public:
   }
 
   int childCount() const override { return Item()->linkCount(); }
-  QAccessibleInterface *child(int index) const override {
-    if (index < 0 || index >= childCount())
-      return nullptr;
-    while (static_cast<int>(FChildren.size()) <= index) {
-      auto *link = new TLinkAccessible(Item(), static_cast<int>(FChildren.size()));
-      FChildren.push_back(QAccessible::registerAccessibleInterface(link)); // owned by QAccessible
-    }
-    return QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(index)]);
-  }
+  QAccessibleInterface *child(int index) const override { return FChildren.Child(Item(), index, childCount()); }
   int indexOfChild(const QAccessibleInterface *child) const override {
-    const auto *link = dynamic_cast<const TLinkAccessible *>(child);
-    if (!link || !link->IsChildOf(Item()))
-      return -1;
-    const int position = link->Position();
-    return position < static_cast<int>(FChildren.size()) &&
-                   QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(position)]) == child &&
-                   position < childCount()
-               ? position
-               : -1;
+    return FChildren.IndexOf(Item(), child, childCount());
   }
   QAccessibleInterface *childAt(int x, int y) const override {
     for (int i = 0; i < childCount(); ++i) {
@@ -218,7 +199,7 @@ public:
   }
 
 private:
-  mutable std::vector<QAccessible::Id> FChildren;
+  mutable TAccessibleLinks<TLinkAccessible, VesketText> FChildren;
 };
 
 QAccessibleInterface *VesketTextFactory(const QString &, QObject *object) {

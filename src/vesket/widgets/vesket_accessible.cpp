@@ -1,6 +1,7 @@
 #include "vesket/widgets/vesket_accessible.h"
 
 #include "vesket/platform/control.h"
+#include "vesket/platform/qt/qt_accessible_links.h"
 #include "vesket/widgets/vesket_host.h"
 
 #include <QAccessible>
@@ -102,10 +103,6 @@ private:
 class TLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
   explicit TLabelAccessible(VesketHost *host) : QAccessibleWidget(host, QAccessible::StaticText) {}
-  ~TLabelAccessible() override {
-    for (QAccessible::Id id : FChildren)
-      QAccessible::deleteAccessibleInterface(id);
-  }
 
   VesketHost *Host() const { return static_cast<VesketHost *>(widget()); }
 
@@ -129,26 +126,9 @@ public:
   }
 
   int childCount() const override { return static_cast<int>(Host()->anchors().size()); }
-  QAccessibleInterface *child(int index) const override {
-    if (index < 0 || index >= childCount())
-      return nullptr;
-    while (static_cast<int>(FChildren.size()) <= index) {
-      auto *anchor = new TAnchorAccessible(Host(), static_cast<int>(FChildren.size()));
-      FChildren.push_back(QAccessible::registerAccessibleInterface(anchor)); // owned by QAccessible
-    }
-    return QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(index)]);
-  }
+  QAccessibleInterface *child(int index) const override { return FChildren.Child(Host(), index, childCount()); }
   int indexOfChild(const QAccessibleInterface *child) const override {
-    // A link knows its position: no search through the children.
-    const auto *link = dynamic_cast<const TAnchorAccessible *>(child);
-    if (!link || !link->IsChildOf(Host()))
-      return -1;
-    const int position = link->Position();
-    return position < static_cast<int>(FChildren.size()) &&
-                   QAccessible::accessibleInterface(FChildren[static_cast<std::size_t>(position)]) == child &&
-                   position < childCount()
-               ? position
-               : -1;
+    return FChildren.IndexOf(Host(), child, childCount());
   }
   QAccessibleInterface *childAt(int x, int y) const override {
     return child(LinkPosition(*Host(), Host()->anchorAt(Host()->mapFromGlobal(QPoint(x, y)))));
@@ -234,7 +214,7 @@ private:
     return map.Text().mid(start, end - start);
   }
 
-  mutable std::vector<QAccessible::Id> FChildren;
+  mutable TAccessibleLinks<TAnchorAccessible, VesketHost> FChildren;
 };
 
 // Any other hosted control: its caption is what it says.
