@@ -1,7 +1,7 @@
 #include "vesket/quick/vesket_text_accessible.h"
 
-#include "vesket/platform/qt/qt_accessible_links.h"
 #include "vesket/quick/vesket_text.h"
+#include "vesket/widgets/accessible_links.h"
 #include "vesket/widgets/anchor_layout.h"
 
 #include <QAccessible>
@@ -41,35 +41,17 @@ QObject *AccessibleAttached(QQuickItem *item, bool create) {
 
 // One link of an item, by its position among the item's links. It stays
 // valid while the item lives and has that many links.
-class TLinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TLinkAccessible : public TLinkAccessibleBase<VesketText> {
 public:
-  TLinkAccessible(VesketText *item, int position) : FItem(item), FPosition(position) {}
+  using TLinkAccessibleBase::TLinkAccessibleBase;
 
-  bool isValid() const override { return FItem && FPosition < FItem->linkCount(); }
-  QObject *object() const override { return nullptr; }
-  QWindow *window() const override { return FItem ? FItem->window() : nullptr; }
-  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FItem.data()); }
-  QAccessibleInterface *child(int) const override { return nullptr; }
-  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-
-  QString text(QAccessible::Text t) const override {
-    if (!isValid())
-      return {};
-    if (t == QAccessible::Name)
-      return QString::fromStdString(Place().Text);
-    if (t == QAccessible::Description)
-      return QString::fromStdString(Place().Href);
-    return {};
-  }
-  void setText(QAccessible::Text, const QString &) override {}
+  bool isValid() const override { return FOwner && FPosition < FOwner->linkCount(); }
+  QWindow *window() const override { return FOwner ? FOwner->window() : nullptr; }
   QRect rect() const override {
     if (!isValid() || Place().Segments.empty())
       return {};
-    return ScreenRect(*FItem, QRectF(ToQRect(Place().Bounds())));
+    return ScreenRect(*FOwner, QRectF(ToQRect(Place().Bounds())));
   }
-  QAccessible::Role role() const override { return QAccessible::Link; }
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid()) {
@@ -77,37 +59,26 @@ public:
       return s;
     }
     s.linked = true;
-    s.focusable = FItem->activeFocusOnTab();
-    s.focused = FItem->hasActiveFocus() && FItem->focusedLink() == FPosition;
-    s.invisible = !FItem->isVisible();
-    s.disabled = !FItem->isEnabled();
+    s.focusable = FOwner->activeFocusOnTab();
+    s.focused = FOwner->hasActiveFocus() && FOwner->focusedLink() == FPosition;
+    s.invisible = !FOwner->isVisible();
+    s.disabled = !FOwner->isEnabled();
     return s;
   }
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-  }
 
-  QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
   void doAction(const QString &name) override {
-    if (!isValid() || !FItem->isEnabled())
+    if (!isValid() || !FOwner->isEnabled())
       return;
     if (name == pressAction()) {
-      FItem->activateLink(FPosition);
+      FOwner->activateLink(FPosition);
     } else if (name == setFocusAction()) {
-      FItem->forceActiveFocus(Qt::OtherFocusReason);
-      FItem->setFocusedLink(FPosition);
+      FOwner->forceActiveFocus(Qt::OtherFocusReason);
+      FOwner->setFocusedLink(FPosition);
     }
   }
-  QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-  bool IsChildOf(const VesketText *item) const { return FItem == item; }
-  int Position() const { return FPosition; }
 
 private:
-  const TAnchorPlace &Place() const { return FItem->link(FPosition); }
-
-  QPointer<VesketText> FItem;
-  int FPosition;
+  const TAnchorPlace &Place() const override { return FOwner->link(FPosition); }
 };
 
 class TTextAccessible : public QAccessibleObject, public QAccessibleTextInterface {

@@ -1,7 +1,7 @@
 #include "vesket/widgets/vesket_accessible.h"
 
 #include "vesket/platform/control.h"
-#include "vesket/platform/qt/qt_accessible_links.h"
+#include "vesket/widgets/accessible_links.h"
 #include "vesket/widgets/vesket_host.h"
 
 #include <QAccessible>
@@ -28,32 +28,13 @@ int LinkPosition(const VesketHost &host, int index) {
 
 // One link of a label, by its position among the label's links. It stays
 // valid while the label lives and has that many links.
-class TAnchorAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TAnchorAccessible : public TLinkAccessibleBase<VesketHost> {
 public:
-  TAnchorAccessible(VesketHost *host, int position) : FHost(host), FPosition(position) {}
+  using TLinkAccessibleBase::TLinkAccessibleBase;
 
-  bool isValid() const override { return FHost && FPosition < static_cast<int>(FHost->anchors().size()); }
-  QObject *object() const override { return nullptr; }
-  QWindow *window() const override { return FHost ? FHost->window()->windowHandle() : nullptr; }
-  QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FHost.data()); }
-  QAccessibleInterface *child(int) const override { return nullptr; }
-  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-
-  QString text(QAccessible::Text t) const override {
-    if (!isValid())
-      return {};
-    const TAnchorPlace &anchor = Place();
-    if (t == QAccessible::Name)
-      return QString::fromStdString(anchor.Text);
-    if (t == QAccessible::Description)
-      return QString::fromStdString(anchor.Href);
-    return {};
-  }
-  void setText(QAccessible::Text, const QString &) override {}
-  QRect rect() const override { return isValid() ? FHost->anchorScreenRect(Place().Index) : QRect(); }
-  QAccessible::Role role() const override { return QAccessible::Link; }
+  bool isValid() const override { return FOwner && FPosition < static_cast<int>(FOwner->anchors().size()); }
+  QWindow *window() const override { return FOwner ? FOwner->window()->windowHandle() : nullptr; }
+  QRect rect() const override { return isValid() ? FOwner->anchorScreenRect(Place().Index) : QRect(); }
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid()) {
@@ -61,42 +42,30 @@ public:
       return s;
     }
     s.linked = true;
-    s.focusable = FHost->focusPolicy() != Qt::NoFocus;
-    s.focused = FHost->hasFocus() && FHost->focusedAnchor() == Place().Index;
-    s.invisible = !FHost->isVisible();
-    s.disabled = !FHost->isEnabled();
+    s.focusable = FOwner->focusPolicy() != Qt::NoFocus;
+    s.focused = FOwner->hasFocus() && FOwner->focusedAnchor() == Place().Index;
+    s.invisible = !FOwner->isVisible();
+    s.disabled = !FOwner->isEnabled();
     return s;
   }
-  void *interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-  }
 
-  // Actions.
-  QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
   void doAction(const QString &name) override {
     // As Qt's accessible widgets: a disabled label, or one whose links take
     // no interaction, ignores the actions.
-    if (!isValid() || !FHost->isEnabled() ||
-        !(FHost->textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard)))
+    if (!isValid() || !FOwner->isEnabled() ||
+        !(FOwner->textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard)))
       return;
     const int index = Place().Index;
     if (name == pressAction()) {
-      FHost->activateAnchor(index);
+      FOwner->activateAnchor(index);
     } else if (name == setFocusAction()) {
-      FHost->setFocus(Qt::OtherFocusReason);
-      FHost->setFocusedAnchor(index);
+      FOwner->setFocus(Qt::OtherFocusReason);
+      FOwner->setFocusedAnchor(index);
     }
   }
-  QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-  bool IsChildOf(const VesketHost *host) const { return FHost == host; }
-  int Position() const { return FPosition; }
 
 private:
-  const TAnchorPlace &Place() const { return FHost->anchors()[static_cast<std::size_t>(FPosition)]; }
-
-  QPointer<VesketHost> FHost;
-  int FPosition;
+  const TAnchorPlace &Place() const override { return FOwner->anchors()[static_cast<std::size_t>(FPosition)]; }
 };
 
 // A Vesket label: its plain text as name and text, its anchors as children.
