@@ -3,6 +3,7 @@
 
 #include "tests/kept_fixture.h"
 #include "vesket/widgets/anchor_layout.h"
+#include "vesket/widgets/text_map.h"
 #include "vesket/widgets/vesket_widget.h"
 
 #include <QAccessible>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -89,6 +91,39 @@ TEST_F(LabelWindow, AnchorsAreTheEnginesSegments) {
       EXPECT_EQ(href, anchors[i].Href);
     }
   EXPECT_EQ(Label->plainText(), "Go first then second link that wraps and third & more");
+}
+
+// The anchors, the text map and the words drawn are one layout's: the words
+// are drawn once each (a shadow is not a word), the map's runs are the
+// layout's words found in its plain text, and each link's text is the words
+// inside its segments. Blinking words are part of the text in either phase.
+TEST_F(LabelWindow, OneLayoutServesAnchorsAndText) {
+  SetText(R"(Go <SHAD>shaded</SHAD> <A href="one">see <BLINK>now</BLINK></A> and )"
+          R"(<A href="two">second link that wraps</A>)");
+  const TLabelLayout layout = LayOutLabel(Label->Vesket());
+  EXPECT_EQ(layout.PlainText, "Go shaded see now and second link that wraps");
+  std::string words;
+  for (const TDisplayOp &op : layout.Drawn.Ops)
+    words += std::string(layout.Drawn.TextOf(op)) + "|";
+  EXPECT_EQ(words, "Go |shaded| |see |now| |and |second |link |that |wraps|");
+  ASSERT_EQ(layout.Anchors.size(), 2u);
+  EXPECT_EQ(layout.Anchors[0].Text, "see now");
+  EXPECT_EQ(layout.Anchors[1].Text, "second link that wraps");
+  EXPECT_EQ(layout.Anchors[1].Segments.size(), 2u);
+  const TTextMap map(layout, Label->Vesket().Canvas().Device());
+  EXPECT_EQ(map.Text().toStdString(), layout.PlainText);
+  ASSERT_EQ(map.Runs().size(), layout.Drawn.Ops.size()); // every word is text here
+  for (const TTextMap::TRun &run : map.Runs()) {
+    // Each run of the map stands where the layout drew it.
+    const auto drawn = std::find_if(layout.Drawn.Ops.begin(), layout.Drawn.Ops.end(), [&](const TDisplayOp &op) {
+      return op.R == run.Cell && layout.Drawn.TextOf(op) == run.Text;
+    });
+    EXPECT_NE(drawn, layout.Drawn.Ops.end()) << run.Text;
+  }
+  // The widget reads the same value.
+  EXPECT_EQ(Label->textMap().Text(), map.Text());
+  ASSERT_EQ(Label->anchors().size(), 2u);
+  EXPECT_EQ(Label->anchors()[1].Segments, layout.Anchors[1].Segments);
 }
 
 // One layout that frames every anchor gives each anchor as its own layout,

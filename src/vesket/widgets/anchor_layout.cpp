@@ -14,19 +14,10 @@ namespace vesket {
 namespace {
 
 // A device that measures through another and draws nothing; it keeps the
-// focus frames and the text runs the engine hands it.
+// focus frames, and the text runs the engine hands it in a display list.
 class TRecordingDevice : public TDevice {
 public:
-  struct TRun {
-    TRect Cell;
-    std::string Text;
-    TFont Font;
-    int Escapement = 0;
-  };
-
-  // fonts: the runs keep their fonts (else a default font each).
-  TRecordingDevice(TDevice &measure, int shadowOffset, bool fonts = false)
-      : FMeasure(measure), FShadowOffset(shadowOffset), FFonts(fonts) {}
+  TRecordingDevice(TDevice &measure, int shadowOffset) : FMeasure(measure), FShadowOffset(shadowOffset) {}
 
   TFontMetrics Metrics(const TFont &font) override { return FMeasure.Metrics(font); }
   int TextWidth(const TFont &font, std::string_view text) override { return FMeasure.TextWidth(font, text); }
@@ -35,18 +26,13 @@ public:
   void DrawText(const TTextRun &run) override {
     // A shadowed word is drawn twice: the shadow first, moved down and right
     // by the shadow offset, then the word. The word replaces its shadow.
-    if (!Runs.empty()) {
-      const TRun &last = Runs.back();
-      if (last.Text == run.Text && last.Cell.Left - run.Cell.Left == FShadowOffset &&
-          last.Cell.Top - run.Cell.Top == FShadowOffset)
-        Runs.pop_back();
+    if (!Drawn.Ops.empty()) {
+      const TDisplayOp &last = Drawn.Ops.back();
+      if (last.R.Left - run.Cell.Left == FShadowOffset && last.R.Top - run.Cell.Top == FShadowOffset &&
+          Drawn.TextOf(last) == run.Text)
+        Drawn.Ops.pop_back();
     }
-    TRun &kept = Runs.emplace_back();
-    kept.Cell = run.Cell;
-    kept.Text.assign(run.Text);
-    if (FFonts && run.Font)
-      kept.Font = *run.Font;
-    kept.Escapement = run.Escapement;
+    Drawn.AddText(run);
   }
   void FillRect(const TRect &, TColor) override {}
   void Rectangle(const TRect &, std::optional<TColor>, int, std::optional<TColor>) override {}
@@ -63,13 +49,12 @@ public:
   bool MayShow(const TRect &) override { return false; } // nothing is shown
 
   std::vector<TRect> Frames;
-  std::vector<TRun> Runs;
+  TDisplayList Drawn;            // Text operations only
   TEveryAnchor *Every = nullptr; // framing every anchor: the frames go there
 
 private:
   TDevice &FMeasure;
   int FShadowOffset;
-  bool FFonts;
 };
 
 // The options the label paints with, on a layout rectangle without a bottom.
@@ -77,7 +62,8 @@ TRenderOptions PaintOptions(TVesket &label) {
   TRenderOptions o;
   o.Images = label.Images();
   o.ShadowOffset = label.ShadowOffset();
-  o.BlinkVisible = label.BlinkVisible();
+  // Blinking words are part of the text, shown or not.
+  o.BlinkVisible = true;
   o.HoverOnly = label.Hover();
   o.URLColor = label.URLColor();
   o.HoverColor = label.HoverColor();
@@ -115,10 +101,10 @@ TRenderResult RecordLayout(TVesket &label, TRecordingDevice &device, const TRect
 // edge.
 class TRunIndex {
 public:
-  explicit TRunIndex(const std::vector<TRecordingDevice::TRun> &runs) : FRuns(runs) {
-    FByMiddle.reserve(runs.size());
-    for (std::size_t i = 0; i < runs.size(); ++i)
-      FByMiddle.push_back({MidY(runs[i].Cell), runs[i].Cell.Left, i});
+  explicit TRunIndex(const TDisplayList &runs) : FRuns(runs) {
+    FByMiddle.reserve(runs.Ops.size());
+    for (std::size_t i = 0; i < runs.Ops.size(); ++i)
+      FByMiddle.push_back({MidY(runs.Ops[i].R), runs.Ops[i].R.Left, i});
     std::sort(FByMiddle.begin(), FByMiddle.end());
   }
 
@@ -142,7 +128,7 @@ public:
     inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
     std::string collapsed;
     for (std::size_t i : inside)
-      for (char c : FRuns[i].Text) {
+      for (char c : FRuns.TextOf(FRuns.Ops[i])) {
         const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
         if (!blank)
           collapsed += c;
@@ -165,7 +151,7 @@ private:
     friend auto operator<=>(const TPlace &, const TPlace &) = default;
   };
 
-  const std::vector<TRecordingDevice::TRun> &FRuns;
+  const TDisplayList &FRuns;
   std::vector<TPlace> FByMiddle; // by middle height, then left edge, then drawing order
 };
 
@@ -198,11 +184,11 @@ TAnchorPlace LayOutAnchor(TVesket &label, int index) {
     return place;
   place.Href = std::move(r.FocusedHref);
   place.Segments = std::move(device.Frames);
-  place.Text = TRunIndex(device.Runs).TextInside(place.Segments);
+  place.Text = TRunIndex(device.Drawn).TextInside(place.Segments);
   return place;
 }
 
-std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) {
+TLabelLayout LayOutLabel(TVesket &label) {
   TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
   TEveryAnchor every;
   device.Every = &every;
@@ -212,10 +198,11 @@ std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) {
   TRenderOptions o = PaintOptions(label);
   o.EveryAnchor = &every;
   const TRenderResult r = Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), o);
-  const TRunIndex runs(device.Runs);
-  std::vector<TAnchorPlace> places(static_cast<std::size_t>(std::max(r.LinkCount, 0)));
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    TAnchorPlace &place = places[i];
+  TLabelLayout layout;
+  const TRunIndex runs(device.Drawn);
+  layout.Anchors.resize(static_cast<std::size_t>(std::max(r.LinkCount, 0)));
+  for (std::size_t i = 0; i < layout.Anchors.size(); ++i) {
+    TAnchorPlace &place = layout.Anchors[i];
     place.Index = static_cast<int>(i);
     if (i >= every.Frames.size() || !every.Frames[i].Drawn || every.Frames[i].Href.empty())
       continue;
@@ -223,8 +210,13 @@ std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) {
     place.Segments = std::move(every.Frames[i].Segments);
     place.Text = runs.TextInside(place.Segments);
   }
-  return places;
+  layout.Drawn = std::move(device.Drawn);
+  layout.PlainText = r.PlainText;
+  std::replace(layout.PlainText.begin(), layout.PlainText.end(), '\r', '\n');
+  return layout;
 }
+
+std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) { return LayOutLabel(label).Anchors; }
 
 int AnchorAt(TVesket &label, TPoint p) {
   // The label's own hit test: the one its mouse events make, answered again
@@ -247,23 +239,6 @@ int AnchorAt(TVesket &label, TPoint p) {
       return i;
   }
   return -1;
-}
-
-TDrawnText LayOutDrawnText(TVesket &label) {
-  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset(), true);
-  TCanvas canvas(device);
-  canvas.Font().Assign(label.Font());
-  canvas.Brush().SetColor(label.Color());
-  TRenderOptions o = PaintOptions(label);
-  o.BlinkVisible = true; // blinking words are part of the text, shown or not
-  const TRenderResult r = Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), o);
-  TDrawnText drawn;
-  drawn.PlainText = r.PlainText;
-  std::replace(drawn.PlainText.begin(), drawn.PlainText.end(), '\r', '\n');
-  drawn.Runs.reserve(device.Runs.size());
-  for (TRecordingDevice::TRun &run : device.Runs)
-    drawn.Runs.push_back({run.Cell, std::move(run.Text), std::move(run.Font), run.Escapement});
-  return drawn;
 }
 
 std::string LabelPlainText(TVesket &label) {

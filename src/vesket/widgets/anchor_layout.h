@@ -1,18 +1,21 @@
 #pragma once
-// The anchors of a TVesket as its painting lays them out, for keyboard access
-// and assistive technology. Nothing here reads the markup: every anchor is
-// found by laying the label's text out through the engine on a canvas that
-// draws nothing and records what the engine would draw: every anchor in one
-// layout (LayOutEveryAnchor), or one anchor as the focused one. The focus frame's
-// rectangles are the anchor's segments (one for each line it covers); the
-// engine's focused href is its href; the words drawn inside the segments are
-// its text.
+// The text and the anchors of a TVesket as its painting lays them out, for
+// keyboard access, selection and assistive technology. Nothing here reads the
+// markup: everything is found by laying the label's text out through the
+// engine on a canvas that draws nothing and records what the engine would
+// draw. One such layout (LayOutLabel) gives the label's layout value: the
+// words drawn, every anchor, and the plain text; the widget and the Qt Quick
+// item keep it and read their anchors, their text map (text_map.h) and their
+// hover repaints from it. For an anchor, the focus frame's rectangles are its
+// segments (one for each line it covers); the engine's focused href is its
+// href; the words drawn inside the segments are its text.
 //
 // Anchors without an href (a bare <A>, and the other tags the engine counts as
 // anchors) are not links, as the mouse ignores them too. The layout is that of
 // the label's paint, except that it is not cut at the label's bottom: anchors
 // below the visible part are laid out, with their rectangles below the label.
 
+#include "vesket/platform/display.h"
 #include "vesket/platform/graphics.h"
 #include "vesket/platform/types.h"
 
@@ -41,29 +44,28 @@ int CountAnchors(TVesket &label);
 // Anchor index (counted from 0 among all the engine counts): one layout. Its
 // Href is empty, and it has no segments, when it has no href.
 TAnchorPlace LayOutAnchor(TVesket &label, int index);
-// Every anchor the engine counts, by index, in one layout: each as
-// LayOutAnchor gives it (tests/qt/keyboard_access_test.cpp, EveryAnchorInOneLayout, compares
+// Every anchor the engine counts, by index, in one layout (LayOutLabel's
+// Anchors): each as LayOutAnchor gives it (tests/qt/keyboard_access_test.cpp, EveryAnchorInOneLayout, compares
 // the two).
 std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label);
 // The index of the anchor with an href under p (client coordinates) by the
 // engine's hit test, as the mouse finds anchors, or -1: one layout.
 int AnchorAt(TVesket &label, TPoint p);
 
-// The words as the label's paint draws them (the runs the engine hands the
-// device, shadows left out, blinking words shown), in the order drawn, and
-// the text without markup, line breaks as '\n': one layout, as
-// LayOutEveryAnchor lays it out.
-struct TDrawnRun {
-  TRect Cell;       // the text cell, in the label's client coordinates
-  std::string Text; // as drawn (UTF-8)
-  TFont Font;
-  int Escapement = 0; // turned about the cell's baseline-left point, in tenths of a degree
-};
-struct TDrawnText {
+// One layout of the label's text, as LayOutEveryAnchor lays it out (not cut
+// at the label's bottom), with blinking words shown whatever the blink phase
+// (a link's text and the text map do not change as it blinks):
+struct TLabelLayout {
+  // The words as the label's paint draws them: the text runs the engine hands
+  // the device, shadows left out, in the order drawn, as Text operations
+  // (cells in the label's client coordinates, escapement in Number).
+  TDisplayList Drawn;
+  // Every anchor the engine counts, by index (LayOutAnchor).
+  std::vector<TAnchorPlace> Anchors;
+  // The text without markup, line breaks as '\n'.
   std::string PlainText;
-  std::vector<TDrawnRun> Runs;
 };
-TDrawnText LayOutDrawnText(TVesket &label);
+TLabelLayout LayOutLabel(TVesket &label);
 
 // The label's text without markup, entities decoded, line breaks as '\n', as
 // the engine's layout gives it.

@@ -61,28 +61,29 @@ QRect ToQRect(int left, int top, int right, int bottom) {
 
 } // namespace
 
-TTextMap::TTextMap(const TDrawnText &drawn, TDevice &device) {
-  const std::string &plain = drawn.PlainText;
+TTextMap::TTextMap(const TLabelLayout &layout, TDevice &device) {
+  const std::string &plain = layout.PlainText;
   FText = QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
   const std::vector<int> units = Utf16Offsets(plain);
   std::size_t cursor = 0;
-  for (const TDrawnRun &drawnRun : drawn.Runs) {
-    if (drawnRun.Text.empty())
+  for (const TDisplayOp &op : layout.Drawn.Ops) {
+    const std::string_view drawn = layout.Drawn.TextOf(op);
+    if (op.Kind != TDisplayOp::Text || drawn.empty())
       continue;
     // The run where the text goes on, past blanks only.
     std::size_t at = cursor;
-    while (at < plain.size() && IsBlank(plain[at]) && plain.compare(at, drawnRun.Text.size(), drawnRun.Text) != 0)
+    while (at < plain.size() && IsBlank(plain[at]) && plain.compare(at, drawn.size(), drawn) != 0)
       ++at;
-    if (plain.compare(at, drawnRun.Text.size(), drawnRun.Text) != 0)
+    if (plain.compare(at, drawn.size(), drawn) != 0)
       continue; // drawn, but not text: a bullet
-    cursor = at + drawnRun.Text.size();
+    cursor = at + drawn.size();
     TRun run;
     run.Start = units[at];
     run.End = units[cursor];
-    run.Cell = drawnRun.Cell;
-    run.Text = drawnRun.Text;
-    run.Font = drawnRun.Font;
-    run.Turned = drawnRun.Escapement % 3600 != 0;
+    run.Cell = op.R;
+    run.Text = drawn;
+    run.Font = layout.Drawn.FontOf(op);
+    run.Turned = op.Number % 3600 != 0;
     run.RightToLeft = StartsRightToLeft(FText.mid(run.Start, run.End - run.Start));
     // The edge before each offset: the width of the run up to it. A long run
     // (a word of hundreds of letters) is not measured again for each of its
@@ -252,9 +253,6 @@ std::pair<int, int> TTextMap::LineRange(int line) const {
   return {start, end};
 }
 
-TTextMap MapLabelText(TVesket &label) {
-  const TDrawnText drawn = LayOutDrawnText(label);
-  return TTextMap(drawn, label.Canvas().Device());
-}
+TTextMap MapLabelText(TVesket &label) { return TTextMap(LayOutLabel(label), label.Canvas().Device()); }
 
 } // namespace vesket

@@ -1,7 +1,8 @@
 #pragma once
 // TTextMap: where the characters of a label's plain text stand, for
 // selection, copying and screen readers. It is made from one layout of the
-// label's text (LayOutDrawnText in anchor_layout.h): each drawn run is found
+// label's text (the words drawn in the label's layout value, LayOutLabel in
+// anchor_layout.h): each drawn run is found
 // in the plain text, after the runs before it and past blanks and line breaks
 // only (a run that is not found there, such as a list bullet, is drawn
 // decoration and takes no offsets). Offsets count UTF-16 code units, as
@@ -32,7 +33,7 @@ namespace vesket {
 
 class TVesket;
 class TDevice;
-struct TDrawnText;
+struct TLabelLayout;
 
 class TTextMap {
 public:
@@ -55,7 +56,7 @@ public:
 
   TTextMap() = default;
   // The map of a layout; device measures the runs.
-  TTextMap(const TDrawnText &drawn, TDevice &device);
+  TTextMap(const TLabelLayout &layout, TDevice &device);
 
   const QString &Text() const { return FText; }
   const std::vector<TRun> &Runs() const { return FRuns; }
@@ -90,7 +91,7 @@ private:
   std::vector<TLine> FLines;
 };
 
-// One layout of label (see LayOutDrawnText) made into a map.
+// One layout of label (LayOutLabel) made into a map.
 TTextMap MapLabelText(TVesket &label);
 
 } // namespace vesket

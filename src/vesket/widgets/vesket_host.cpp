@@ -76,49 +76,49 @@ VesketHost::TLayoutKey VesketHost::CurrentKey() const {
 
 void VesketHost::CheckLayout() const {
   TLayoutKey key = CurrentKey();
-  if (FLayoutValid && key == FLayoutKey)
+  if (FKeyValid && key == FLayoutKey)
     return;
   FLayoutKey = std::move(key);
-  FLayoutValid = true;
-  FAnchorsValid = false;
+  FKeyValid = true;
+  FLaidOut = false;
   FMapValid = false;
-  FEvery.clear();
+  FLayout = TLabelLayout();
   FLinks.clear();
 }
 
 // The label's canvas is the painter's while it paints: nothing is laid out then,
 // and what was laid out before is what there is.
-void VesketHost::EnsureAnchors() const {
+void VesketHost::EnsureLayout() const {
   TVesket *l = label();
   if (!l || l->Painting())
     return;
   CheckLayout();
-  if (FAnchorsValid)
+  if (FLaidOut)
     return;
-  FEvery = LayOutEveryAnchor(*l);
+  FLayout = LayOutLabel(*l);
   FLinks.clear();
-  for (const TAnchorPlace &place : FEvery)
+  for (const TAnchorPlace &place : FLayout.Anchors)
     if (!place.Href.empty())
       FLinks.push_back(place);
-  FAnchorsValid = true;
+  FLaidOut = true;
 }
 
 int VesketHost::AnchorCount() const {
   if (!label())
     return 0;
-  EnsureAnchors();
-  return static_cast<int>(FEvery.size());
+  EnsureLayout();
+  return static_cast<int>(FLayout.Anchors.size());
 }
 
 const TAnchorPlace &VesketHost::anchor(int index) const {
   static const TAnchorPlace none;
   if (!label() || index < 0 || index >= AnchorCount())
     return none;
-  return FEvery[static_cast<std::size_t>(index)];
+  return FLayout.Anchors[static_cast<std::size_t>(index)];
 }
 
 const std::vector<TAnchorPlace> &VesketHost::anchors() const {
-  EnsureAnchors();
+  EnsureLayout();
   return FLinks;
 }
 
@@ -232,14 +232,14 @@ void VesketHost::UpdateHoverLooks(int before, int after) {
   // for 128 KiB of markup; some 50 for 250 KiB), or already were (for the
   // keyboard or a screen reader). Otherwise what the label's own repaint
   // leaves of the look is repainted after it (RepaintUnpainted).
-  if (!FAnchorsValid && FKnownMarkup.size() > MaxMarkupLaidOutForHover)
+  if (!FLaidOut && FKnownMarkup.size() > MaxMarkupLaidOutForHover)
     return;
-  EnsureAnchors();
-  if (!FAnchorsValid)
+  EnsureLayout();
+  if (!FLaidOut)
     return;
   for (const int n : {before, after})
-    if (n >= 1 && n <= static_cast<int>(FEvery.size()))
-      for (const TRect &segment : FEvery[static_cast<std::size_t>(n) - 1].Segments)
+    if (n >= 1 && n <= static_cast<int>(FLayout.Anchors.size()))
+      for (const TRect &segment : FLayout.Anchors[static_cast<std::size_t>(n) - 1].Segments)
         UpdateAround(segment);
 }
 
@@ -547,9 +547,9 @@ const TTextMap &VesketHost::textMap() const {
   TVesket *l = label();
   if (!l || l->Painting())
     return FMap;
-  CheckLayout();
+  EnsureLayout();
   if (!FMapValid) {
-    FMap = MapLabelText(*l);
+    FMap = TTextMap(FLayout, l->Canvas().Device());
     FMapValid = true;
   }
   return FMap;

@@ -20,10 +20,11 @@
 // anchor moves the focus there. Without LinksAccessibleByMouse a press on an anchor does
 // not reach the label.
 //
-// The anchors, their segments, hrefs and texts come from the engine's layout
-// (vesket/widgets/anchor_layout.h), all of them in one layout when the
-// keyboard, the mouse or a screen reader first needs one, kept until the
-// markup, the layout rectangle or the label's look changes.
+// The anchors, their segments, hrefs and texts come from the label's layout
+// value (LayOutLabel, vesket/widgets/anchor_layout.h): one layout of the
+// text, made when the keyboard, the mouse, a selection or a screen reader
+// first needs it and kept until the markup, the layout rectangle or the
+// label's look changes.
 //
 // Selection, as a QLabel's. With Qt::TextSelectableByMouse a press and drag
 // selects from the character edge nearest the press to the one nearest the
@@ -36,8 +37,8 @@
 // Ctrl+A selects everything. The selection is drawn in the
 // palette's Highlight and HighlightedText, and cleared when the text changes.
 // Offsets count UTF-16 units of plainText(); where the characters stand comes
-// from one layout of the text (TTextMap, vesket/widgets/text_map.h), kept as
-// the anchors are.
+// from the same layout value (TTextMap, vesket/widgets/text_map.h, made from
+// its words).
 //
 // Copying. The context menu (createStandardContextMenu) offers "Copy" (the
 // selection, else the plain text), over a link "Copy Link Address", and
@@ -139,7 +140,7 @@ protected:
   virtual void InteractionFlagsChanged() {}
   // Forgets what was laid out: for a change of the layout the label's own
   // properties do not show (what a widget adds around the markup).
-  void LayoutChanged() { FLayoutValid = false; }
+  void LayoutChanged() { FKeyValid = false; }
 
   bool event(QEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
@@ -234,15 +235,16 @@ private:
   int FShownLook = -1;
   int FEventDepth = 0; // events being handled, one inside another
   std::uint64_t FInvalidations = 0;
-  // Lays every anchor out, in one layout, unless that was done for the
-  // current layout (or the label paints).
-  void EnsureAnchors() const;
-  // The layout caches, valid for FLayoutKey: every anchor the engine counts,
-  // by index, and the links among them.
+  // Lays the label's text out (LayOutLabel) unless that was done for the
+  // current layout key (or the label paints).
+  void EnsureLayout() const;
+  // What is kept for FLayoutKey: the label's layout value (its words, every
+  // anchor the engine counts, by index, and its plain text), the links among
+  // the anchors, and the text map made from the layout.
   mutable TLayoutKey FLayoutKey;
-  mutable bool FLayoutValid = false;
-  mutable bool FAnchorsValid = false;
-  mutable std::vector<TAnchorPlace> FEvery;
+  mutable bool FKeyValid = false;
+  mutable bool FLaidOut = false;
+  mutable TLabelLayout FLayout;
   mutable std::vector<TAnchorPlace> FLinks;
 };
 
