@@ -189,7 +189,10 @@ QString VesketHost::plainText() const {
   TVesket *l = label();
   if (!l || l->Painting())
     return FKnownText;
-  return QString::fromStdString(LabelPlainText(*l));
+  // From the layout value when it is laid out (a screen reader asks for the
+  // text again and again); else by a pass that only sizes the text.
+  CheckLayout();
+  return QString::fromStdString(FLaidOut ? FLayout.PlainText : LabelPlainText(*l));
 }
 
 // Changes of the markup ---------------------------------------------------------
