@@ -610,6 +610,70 @@ TEST(QuickItem, ScreenReadersReadTheTextAndPressTheLinks) {
   EXPECT_EQ(greeting->text(QAccessible::Name), "Greeting");
 }
 
+// A screen reader finds where each character stands, and the lines, from the
+// layout the links come from: a character's rectangle leads back to it, lies
+// where its pixels are drawn (inside its link's rectangle, for the link's),
+// and the lines are the item's wrapped lines.
+TEST(QuickItem, ScreenReadersFindTheCharactersAndTheLines) {
+  Scene scene(R"(
+    VesketText {
+      objectName: "label"; x: 30; y: 40; width: 160; wrapMode: VesketText.WordWrap
+      font.family: "DejaVu Sans"; font.pixelSize: 16
+      text: 'alpha beta <A href="app:one">gamma delta</A> epsilon zeta eta theta'
+    })");
+  ASSERT_TRUE(scene.label);
+  QAccessibleInterface *label = FindIn(QAccessible::queryAccessibleInterface(&scene.window), scene.label);
+  ASSERT_TRUE(label);
+  QAccessibleTextInterface *text = label->textInterface();
+  ASSERT_TRUE(text);
+  const QString plain = label->text(QAccessible::Name);
+  ASSERT_EQ(plain, "alpha beta gamma delta epsilon zeta eta theta");
+  ASSERT_EQ(label->childCount(), 1);
+  const QRect link = label->child(0)->rect();
+  const QPoint origin = scene.window.mapToGlobal(QPoint(0, 0));
+  const QImage image = scene.Grab();
+  const int linkStart = static_cast<int>(plain.indexOf("gamma")), linkEnd = linkStart + 11;
+  int lines = 1;
+  QRect previous;
+  for (int i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QRect r = text->characterRect(i);
+    if (plain[i].isSpace())
+      continue;
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_TRUE(label->rect().contains(r)) << "outside the item";
+    EXPECT_EQ(text->offsetAtPoint(r.center()), i);
+    if (i >= linkStart && i < linkEnd) {
+      EXPECT_TRUE(link.adjusted(-1, -1, 1, 1).contains(r)) << "outside its link";
+      EXPECT_GT(Count(image, Blue, r.translated(-origin)), 0) << "no link pixels where the character is";
+    }
+    if (!previous.isNull() && r.top() > previous.top()) {
+      ++lines;
+      int start = -1, end = -1;
+      text->textAtOffset(i, QAccessible::LineBoundary, &start, &end);
+      EXPECT_EQ(start, i); // a line starts here
+    }
+    previous = r;
+  }
+  EXPECT_GE(lines, 3);
+  int start = -1, end = -1;
+  const QString first = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+  EXPECT_TRUE(first.startsWith("alpha"));
+  const QString second = text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end);
+  EXPECT_EQ(start, first.size());
+  EXPECT_EQ(second, plain.mid(start, end - start));
+  // Off the text: no character.
+  EXPECT_EQ(text->offsetAtPoint(label->rect().bottomRight() + QPoint(40, 40)), -1);
+
+  // A new text is found where it is drawn.
+  scene.Set("text", "<B>bold</B> words");
+  EXPECT_EQ(label->text(QAccessible::Name), "bold words");
+  const QRect b = text->characterRect(0);
+  ASSERT_FALSE(b.isEmpty());
+  EXPECT_EQ(text->offsetAtPoint(b.center()), 0);
+  EXPECT_EQ(text->offsetAtPoint(text->characterRect(5).center()), 5);
+}
+
 // Device pixel ratio -------------------------------------------------------------
 
 // The text is drawn for the device's pixels, not scaled up from an image of

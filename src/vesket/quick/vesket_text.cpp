@@ -12,6 +12,7 @@
 #include "vesket/platform/wincontrol.h"
 #include "vesket/quick/vesket_text_accessible.h"
 #include "vesket/widgets/anchor_layout.h"
+#include "vesket/widgets/text_map.h"
 
 #include <QCursor>
 #include <QFontInfo>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace vesket {
 
@@ -151,6 +153,12 @@ private:
   QImage FMeasureImage{1, 1, QImage::Format_ARGB32_Premultiplied};
   std::unique_ptr<TQtDevice> FMeasureDevice;
   std::unique_ptr<TCanvas> FMeasureCanvas;
+};
+
+struct VesketText::TLaidOut {
+  TLabelLayout Layout;
+  std::vector<TAnchorPlace> Links;
+  std::optional<TTextMap> Map;
 };
 
 VesketText::VesketText(QQuickItem *parent)
@@ -479,31 +487,40 @@ void VesketText::paint(QPainter *painter) {
 void VesketText::EnsureLinks() const {
   if (FLinks)
     return;
-  auto links = std::make_unique<std::vector<TAnchorPlace>>();
+  auto laidOut = std::make_unique<TLaidOut>();
   if (!FLabel->Painting())
     FHost->Guarded([&](TVesket &label) {
-      for (TAnchorPlace &place : LayOutEveryAnchor(label))
+      laidOut->Layout = LayOutLabel(label);
+      for (const TAnchorPlace &place : laidOut->Layout.Anchors)
         if (!place.Href.empty())
-          links->push_back(std::move(place));
+          laidOut->Links.push_back(place);
     });
-  FLinks = std::move(links);
+  FLinks = std::move(laidOut);
+}
+
+const TTextMap &VesketText::textMap() const {
+  EnsureLinks();
+  if (!FLinks->Map)
+    FLinks->Map.emplace(FLinks->Layout, FLabel->Canvas().Device());
+  return *FLinks->Map;
 }
 
 int VesketText::linkCount() const {
   EnsureLinks();
-  return static_cast<int>(FLinks->size());
+  return static_cast<int>(FLinks->Links.size());
 }
 
 const TAnchorPlace &VesketText::link(int i) const {
   static const TAnchorPlace none;
   EnsureLinks();
-  return i >= 0 && i < static_cast<int>(FLinks->size()) ? (*FLinks)[static_cast<std::size_t>(i)] : none;
+  const std::vector<TAnchorPlace> &links = FLinks->Links;
+  return i >= 0 && i < static_cast<int>(links.size()) ? links[static_cast<std::size_t>(i)] : none;
 }
 
 int VesketText::IndexOfAnchor(int anchorIndex) const {
   EnsureLinks();
-  for (std::size_t i = 0; i < FLinks->size(); ++i)
-    if ((*FLinks)[i].Index == anchorIndex)
+  for (std::size_t i = 0; i < FLinks->Links.size(); ++i)
+    if (FLinks->Links[i].Index == anchorIndex)
       return static_cast<int>(i);
   return -1;
 }

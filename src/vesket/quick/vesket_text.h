@@ -53,7 +53,9 @@
 //
 // Accessibility. The item is static text named by its plain text; each link
 // is a child of role Link with its text as name and its href as description,
-// which a screen reader can press.
+// which a screen reader can press. Its text interface gives where each
+// character stands, the character at a point and the lines as laid out, from
+// the same layout as the links.
 
 #include <QColor>
 #include <QFont>
@@ -70,6 +72,7 @@ namespace vesket {
 class TVesket;
 class TWinControl;
 struct TAnchorPlace;
+class TTextMap;
 
 class VesketText : public QQuickPaintedItem {
   Q_OBJECT
@@ -135,6 +138,9 @@ public:
   void setFocusedLink(int i);
   // Does what a click on link i does.
   Q_INVOKABLE void activateLink(int i);
+  // Where the characters of plainText stand in the item, as screen readers
+  // ask (vesket/widgets/text_map.h); from the same layout as the links.
+  const TTextMap &textMap() const;
 
   void paint(QPainter *painter) override;
 
@@ -210,8 +216,12 @@ private:
   int FFocused = -1; // index into the links
   int FShownLook = -1;
 
-  // The links of the current layout, in markup order.
-  mutable std::unique_ptr<std::vector<TAnchorPlace>> FLinks;
+  // The label's layout value (LayOutLabel: its words, anchors and plain
+  // text), the links among its anchors in markup order, and the text map made
+  // from it when first asked for; made when first needed, dropped when the
+  // markup or the layout changes.
+  struct TLaidOut;
+  mutable std::unique_ptr<TLaidOut> FLinks;
 
   // What paint() shows; drawn in updatePolish().
   QImage FImage;

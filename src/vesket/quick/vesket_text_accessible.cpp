@@ -2,6 +2,7 @@
 
 #include "vesket/quick/vesket_text.h"
 #include "vesket/widgets/accessible_links.h"
+#include "vesket/widgets/accessible_text.h"
 #include "vesket/widgets/anchor_layout.h"
 
 #include <QAccessible>
@@ -81,11 +82,19 @@ private:
   const TAnchorPlace &Place() const override { return FOwner->link(FPosition); }
 };
 
-class TTextAccessible : public QAccessibleObject, public QAccessibleTextInterface {
+class TTextAccessible : public QAccessibleObject, public TAccessibleTextPlaces<TTextAccessible> {
 public:
   explicit TTextAccessible(VesketText *item) : QAccessibleObject(item) {}
 
   VesketText *Item() const { return static_cast<VesketText *>(object()); }
+  // For the places of the text (TAccessibleTextPlaces): the label's client
+  // coordinates are the item's.
+  const TTextMap &Map() const { return Item()->textMap(); }
+  QRect ToScreen(const QRect &r) const { return ScreenRect(*Item(), QRectF(r)); }
+  QPoint FromScreen(const QPoint &p) const {
+    const QPointF scene = Item()->window() ? QPointF(Item()->window()->mapFromGlobal(p)) : QPointF(p);
+    return Item()->mapFromScene(scene).toPoint();
+  }
 
   void *interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface)
@@ -161,13 +170,6 @@ public:
   void setSelection(int, int, int) override {}
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint &) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int offset, int *startOffset, int *endOffset) const override {
-    *startOffset = *endOffset = offset;
-    return {};
-  }
 
 private:
   mutable TAccessibleLinks<TLinkAccessible, VesketText> FChildren;

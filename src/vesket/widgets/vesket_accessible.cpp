@@ -2,6 +2,7 @@
 
 #include "vesket/platform/control.h"
 #include "vesket/widgets/accessible_links.h"
+#include "vesket/widgets/accessible_text.h"
 #include "vesket/widgets/vesket_host.h"
 
 #include <QAccessible>
@@ -69,11 +70,15 @@ private:
 };
 
 // A Vesket label: its plain text as name and text, its anchors as children.
-class TLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TLabelAccessible : public QAccessibleWidget, public TAccessibleTextPlaces<TLabelAccessible> {
 public:
   explicit TLabelAccessible(VesketHost *host) : QAccessibleWidget(host, QAccessible::StaticText) {}
 
   VesketHost *Host() const { return static_cast<VesketHost *>(widget()); }
+  // For the places of the text (TAccessibleTextPlaces).
+  const TTextMap &Map() const { return Host()->textMap(); }
+  QRect ToScreen(const QRect &r) const { return r.translated(Host()->mapToGlobal(QPoint(0, 0))); }
+  QPoint FromScreen(const QPoint &p) const { return Host()->mapFromGlobal(p); }
 
   void *interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface)
@@ -133,54 +138,10 @@ public:
     if (Selectable())
       Host()->setSelection(position, 0);
   }
-  // Screen coordinates, as assistive technology gives and takes them.
-  QRect characterRect(int offset) const override {
-    const QRect r = Host()->textMap().CharacterRect(offset);
-    return r.isNull() ? r : r.translated(Host()->mapToGlobal(QPoint(0, 0)));
-  }
-  int offsetAtPoint(const QPoint &point) const override {
-    return Host()->textMap().CharacterAt(Host()->mapFromGlobal(point));
-  }
-  void scrollToSubstring(int, int) override {}
-  // Lines as the label lays them out; characters, words and the rest as Qt
-  // finds them in the text.
-  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
-                       int *endOffset) const override {
-    if (type != QAccessible::LineBoundary)
-      return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
-    return Line(Host()->textMap().LineOf(offset), startOffset, endOffset);
-  }
-  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
-                           int *endOffset) const override {
-    if (type != QAccessible::LineBoundary)
-      return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset, endOffset);
-    return Line(Host()->textMap().LineOf(offset) - 1, startOffset, endOffset);
-  }
-  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
-                          int *endOffset) const override {
-    if (type != QAccessible::LineBoundary)
-      return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset, endOffset);
-    return Line(Host()->textMap().LineOf(offset) + 1, startOffset, endOffset);
-  }
-  QString attributes(int offset, int *startOffset, int *endOffset) const override {
-    *startOffset = *endOffset = offset;
-    return {};
-  }
 
 private:
   bool Selectable() const {
     return Host()->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  }
-  QString Line(int line, int *startOffset, int *endOffset) const {
-    const TTextMap &map = Host()->textMap();
-    if (line < 0 || line >= static_cast<int>(map.Lines().size())) {
-      *startOffset = *endOffset = -1;
-      return {};
-    }
-    const auto [start, end] = map.LineRange(line);
-    *startOffset = start;
-    *endOffset = end;
-    return map.Text().mid(start, end - start);
   }
 
   mutable TAccessibleLinks<TAnchorAccessible, VesketHost> FChildren;
