@@ -25,6 +25,10 @@
 //   QLabel/<text>/Move         the same move sent to a QLabel holding the HTML
 //   Widget/<text>/RepaintBox, QLabel/<text>/RepaintBox  a repaint clipped to
 //                              one anchor box in the middle of the text
+//   Pair/<text>/WidgetMoveHoverOn:WidgetRepaintMoved, ...:LabelRepaintMoved
+//                              the widget's move against a repaint of what
+//                              that move painted, by the widget with no change
+//                              of look, or by the QLabel
 //   Pair/<text>/RecordingPaint:Paint  a full paint that records the kept
 //                              layout for painting, against a plain one
 //   Pair/<text>/KeptPaint:Paint  a full paint from the kept layout, against a
@@ -361,6 +365,10 @@ public:
   // A repaint clipped to one anchor box in the middle of the text.
   void RepaintVesket() { Vesket.repaint(Box()); }
   void RepaintLabel() { Label.repaint(Box()); }
+  // A repaint of what the VesketWidget's last move painted, by the widget
+  // (with no change of look) or by the QLabel.
+  void RepaintMovedVesket() { Vesket.repaint(Counter.Moved); }
+  void RepaintMovedLabel() { Label.repaint(Counter.Moved); }
 
 private:
   static void SetUpFont(TFont &font) {
@@ -370,12 +378,14 @@ private:
   }
   QRect Box() const { return {W.Width / 3, W.Height / 2, 120, 15}; }
   void MoveAndPaint(QWidget &widget, std::size_t &k) {
+    Counter.Moving = &widget == &Vesket;
     Move(widget, k);
     for (int frame = 0; frame < 2; ++frame) {
       QEvent request(QEvent::UpdateRequest);
       QApplication::sendEvent(&widget, &request);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
+    Counter.Moving = false;
   }
   void Move(QWidget &widget, std::size_t &k) {
     const QPointF p = Points[k];
@@ -384,11 +394,18 @@ private:
     QApplication::sendEvent(&widget, &move);
   }
 
-  // Counts paint events, to show that a move with Hover on repaints.
+  // Counts paint events, to show that a move with Hover on repaints, and
+  // keeps what the widget's last move painted.
   struct TPaintCounter : QObject {
     int Paints = 0;
+    bool Moving = false;
+    QRegion Moved;
     bool eventFilter(QObject *, QEvent *e) override {
-      Paints += e->type() == QEvent::Paint;
+      if (e->type() == QEvent::Paint) {
+        ++Paints;
+        if (Moving)
+          Moved = static_cast<QPaintEvent *>(e)->region();
+      }
       return false;
     }
   };
@@ -619,6 +636,18 @@ void Register(const TWorkload &w, int repetitions) {
           s, nullptr, [&] { ops.MoveVesket(); }, [&] { ops.MoveLabel(); });
       s.counters["paints_per_move"] = benchmark::Counter(ops.Paints(), benchmark::Counter::kAvgIterations);
     });
+  // The move against a repaint of the pixels it painted: by the widget with
+  // no change of look (the lines drawn from its display list), and by the
+  // QLabel (what a label that drew a hover look the QLabel way would pay).
+  for (const bool label : {false, true})
+    add("Pair/" + w.Name + "/WidgetMoveHoverOn:" + (label ? "LabelRepaintMoved" : "WidgetRepaintMoved"),
+        [p, label](benchmark::State &s) {
+          TWidgetOps ops(*p, true);
+          ops.MoveVesket();
+          Paired(
+              s, nullptr, [&] { ops.MoveVesket(); },
+              [&] { label ? ops.RepaintMovedLabel() : ops.RepaintMovedVesket(); }, "move_us", "repaint_us");
+        });
   add("Pair/" + w.Name + "/WidgetRepaintBox:LabelRepaintBox", [p](benchmark::State &s) {
     TWidgetOps ops(*p, true);
     Paired(
