@@ -26,8 +26,8 @@ namespace vesket::fuzz {
 inline std::string TraceText(const TTrace &trace, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i)
-    out += trace.ToJson(trace.Ops[i], [](TColor c) { return ColorToRgb(c); }) +
-           (trace.Ops[i].RightToLeft ? " right to left\n" : "\n");
+    out += trace.ToJson(trace.Ops()[i], [](TColor c) { return ColorToRgb(c); }) +
+           (trace.Ops()[i].RightToLeft ? " right to left\n" : "\n");
   return out;
 }
 
@@ -39,20 +39,20 @@ inline bool KeptPaintAgrees(TFixedDevice &device, TCanvas &canvas, const std::st
                             const TRenderOptions &first, const TRenderOptions &second, const TRect &clip) {
   device.Trace.Clear();
   Render(canvas, markup, bounds, second);
-  const std::string full = TraceText(device.Trace, 0, device.Trace.Ops.size());
+  const std::string full = TraceText(device.Trace, 0, device.Trace.Ops().size());
   const TTrace fullOps = device.Trace;
   std::vector<std::size_t> lineOps;
   TKeptPaint recording;
   recording.SetLineObserver([&](int line) {
-    lineOps.resize(static_cast<std::size_t>(line) + 1, device.Trace.Ops.size());
-    lineOps[static_cast<std::size_t>(line)] = device.Trace.Ops.size();
+    lineOps.resize(static_cast<std::size_t>(line) + 1, device.Trace.Ops().size());
+    lineOps[static_cast<std::size_t>(line)] = device.Trace.Ops().size();
   });
   TRenderResult r;
   device.Trace.Clear();
   recording.Paint(canvas, markup, bounds, second, bounds, r);
-  if (TraceText(device.Trace, 0, device.Trace.Ops.size()) != full)
+  if (TraceText(device.Trace, 0, device.Trace.Ops().size()) != full)
     return false;
-  lineOps.push_back(device.Trace.Ops.size());
+  lineOps.push_back(device.Trace.Ops().size());
 
   TKeptPaint kept;
   kept.Paint(canvas, markup, bounds, first, bounds, r);
@@ -65,7 +65,7 @@ inline bool KeptPaintAgrees(TFixedDevice &device, TCanvas &canvas, const std::st
     expected +=
         TraceText(fullOps, lineOps[static_cast<std::size_t>(line)], lineOps[static_cast<std::size_t>(line) + 1]);
   }
-  return TraceText(device.Trace, 0, device.Trace.Ops.size()) == expected && canvas.SelectedFont() == 0 &&
+  return TraceText(device.Trace, 0, device.Trace.Ops().size()) == expected && canvas.SelectedFont() == 0 &&
          canvas.RotatedFontsAlive() == 0;
 }
 
@@ -83,15 +83,15 @@ inline bool KeptReplayAgrees(TFixedDevice &device, const TFont &font, const std:
   {
     TKeptPaint recording;
     recording.SetLineObserver([&](int line) {
-      lineOps.resize(static_cast<std::size_t>(line) + 1, device.Trace.Ops.size());
-      lineOps[static_cast<std::size_t>(line)] = device.Trace.Ops.size();
+      lineOps.resize(static_cast<std::size_t>(line) + 1, device.Trace.Ops().size());
+      lineOps[static_cast<std::size_t>(line)] = device.Trace.Ops().size();
     });
     TCanvas canvas(device);
     canvas.Font().Assign(font);
     device.Trace.Clear();
     recording.Paint(canvas, markup, bounds, second, bounds, r);
     fullOps = device.Trace;
-    lineOps.push_back(device.Trace.Ops.size());
+    lineOps.push_back(device.Trace.Ops().size());
   }
   TKeptPaint kept;
   const TRenderOptions *looks[] = {&second, &first, &second, &second};
@@ -112,7 +112,7 @@ inline bool KeptReplayAgrees(TFixedDevice &device, const TFont &font, const std:
       expected +=
           TraceText(fullOps, lineOps[static_cast<std::size_t>(line)], lineOps[static_cast<std::size_t>(line) + 1]);
     }
-    if (TraceText(device.Trace, 0, device.Trace.Ops.size()) != expected)
+    if (TraceText(device.Trace, 0, device.Trace.Ops().size()) != expected)
       return false;
   }
   return true;

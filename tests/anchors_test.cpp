@@ -39,7 +39,7 @@ protected:
   }
   std::vector<TRect> FocusFrames() const {
     std::vector<TRect> out;
-    for (const TTraceOp &op : Device.Trace.Ops)
+    for (const TTraceOp &op : Device.Trace.Ops())
       if (op.Kind == TTraceOp::Focus)
         out.push_back(op.R);
     return out;
@@ -239,7 +239,7 @@ TEST_F(AnchorsTest, ProbeTable) {
     EXPECT_EQ(r.HitHref, c.HitHref) << c.Name;
     EXPECT_EQ(r.HitIndex, c.HitIndex) << c.Name;
     EXPECT_EQ(r.HitRect, c.HitRect) << c.Name;
-    EXPECT_TRUE(Device.Trace.Ops.empty()) << c.Name;
+    EXPECT_TRUE(Device.Trace.Ops().empty()) << c.Name;
   }
 }
 

@@ -37,7 +37,7 @@ protected:
 
   std::vector<const TTraceOp *> Ops(TTraceOp::TKind kind) const {
     std::vector<const TTraceOp *> out;
-    for (const TTraceOp &op : Device.Trace.Ops)
+    for (const TTraceOp &op : Device.Trace.Ops())
       if (op.Kind == kind)
         out.push_back(&op);
     return out;
@@ -83,8 +83,8 @@ TEST_F(BackgroundTest, TiledPictureIsOneOperation) {
       EXPECT_EQ(clips[1]->R, *c.EntryClip);
     }
     EXPECT_EQ(Canvas.ClipRect(), c.EntryClip);
-    EXPECT_EQ(Device.Trace.Ops.front().Kind, TTraceOp::Clip);
-    EXPECT_EQ(Device.Trace.Ops.back().Kind, TTraceOp::Clip);
+    EXPECT_EQ(Device.Trace.Ops().front().Kind, TTraceOp::Clip);
+    EXPECT_EQ(Device.Trace.Ops().back().Kind, TTraceOp::Clip);
   }
   Canvas.SetClipRect(std::nullopt);
   // Bounds with no area show no copy.
@@ -133,10 +133,10 @@ TEST_F(BackgroundTest, ColourFills) {
   }
 
   Draw(R"(<BODY background="res://TILE" bgcolor="clyellow">)");
-  ASSERT_FALSE(Device.Trace.Ops.empty());
+  ASSERT_FALSE(Device.Trace.Ops().empty());
   EXPECT_EQ(Ops(TTraceOp::Tile).size(), 1u);
-  EXPECT_EQ(Device.Trace.Ops.back().Kind, TTraceOp::Rect);
-  EXPECT_EQ(Device.Trace.Ops.back().Bg, std::optional<TColor>(clYellow));
+  EXPECT_EQ(Device.Trace.Ops().back().Kind, TTraceOp::Rect);
+  EXPECT_EQ(Device.Trace.Ops().back().Bg, std::optional<TColor>(clYellow));
 }
 
 // After a BODY fill, </FONT> returns the brush to the BODY colour, not to no
@@ -156,14 +156,14 @@ TEST_F(BackgroundTest, PaintsWhereItIsMetAndTakesNoRoom) {
   EXPECT_EQ(r.ExtentX, 30);
   EXPECT_EQ(r.ExtentY, 13);
   EXPECT_EQ(r.PlainText, "ab cd");
-  ASSERT_EQ(Device.Trace.Ops.size(), 3u);
-  EXPECT_EQ(Device.Trace.Ops[0].Str, "ab ");
-  EXPECT_EQ(Device.Trace.Ops[1].Kind, TTraceOp::Rect);
-  EXPECT_EQ(Device.Trace.Ops[2].Str, "cd");
-  EXPECT_EQ(Device.Trace.Ops[2].R.Left, 19);
+  ASSERT_EQ(Device.Trace.Ops().size(), 3u);
+  EXPECT_EQ(Device.Trace.Ops()[0].Str, "ab ");
+  EXPECT_EQ(Device.Trace.Ops()[1].Kind, TTraceOp::Rect);
+  EXPECT_EQ(Device.Trace.Ops()[2].Str, "cd");
+  EXPECT_EQ(Device.Trace.Ops()[2].R.Left, 19);
 
   Draw(R"(<BODY background="res://TILE">ab)");
-  EXPECT_EQ(Device.Trace.Ops.back().Str, "ab");
+  EXPECT_EQ(Device.Trace.Ops().back().Str, "ab");
 }
 
 // Measuring mode does nothing: a hit test (both passes measuring) and a
@@ -177,7 +177,7 @@ TEST_F(BackgroundTest, MeasuringModeNeitherPaintsNorLoads) {
   sizeOnly.SizeOnly = true;
   for (const TRenderOptions &o : {probe, sizeOnly}) {
     Draw(R"(<BODY background="res://TILE" bgcolor="clred">ab)", {0, 0, 100, 50}, o);
-    EXPECT_TRUE(Device.Trace.Ops.empty());
+    EXPECT_TRUE(Device.Trace.Ops().empty());
     EXPECT_EQ(Cache.Count(), 0);
   }
 }

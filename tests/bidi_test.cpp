@@ -113,7 +113,7 @@ TEST_F(EngineTest, PictureInsideRightToLeftMovesWithItsRun) {
   o.Images = &list;
   Run("אב <IMG src=\"idx:0\">גד הו", Rect(0, 0, 200, 200), o);
   std::vector<TRect> images;
-  for (const TTraceOp &op : Device.Trace.Ops)
+  for (const TTraceOp &op : Device.Trace.Ops())
     if (op.Kind == TTraceOp::Image)
       images.push_back(op.R);
   EXPECT_EQ(images, std::vector<TRect>{Rect(31, 0, 47, 16)});
@@ -201,7 +201,7 @@ TEST_F(BidiAnchorTest, FocusFramesSurroundEachPartOfTheAnchor) {
   o.FocusedIndex = 0;
   Run(Markup, Rect(0, 0, 200, 100), o);
   std::vector<TRect> frames;
-  for (const TTraceOp &op : Device.Trace.Ops)
+  for (const TTraceOp &op : Device.Trace.Ops())
     if (op.Kind == TTraceOp::Focus)
       frames.push_back(op.R);
   // "cd " at 19..37 and "אב" at 55..67, each one pixel wider on both sides.
@@ -282,7 +282,7 @@ TEST_F(EngineTest, ProbesFindLinksWhereTheirWordsAreDrawn) {
     TRenderOptions o;
     o.Images = &list;
     Run(markup, bounds, o);
-    const std::vector<TTraceOp> ops = Device.Trace.Ops;
+    const std::vector<TTraceOp> ops = Device.Trace.Ops();
     for (const TTraceOp &op : ops) {
       if (op.Kind != TTraceOp::Text || op.R.Width() < 2)
         continue;

@@ -44,7 +44,7 @@ protected:
 
   std::vector<const TTraceOp *> Ops(TTraceOp::TKind kind) const {
     std::vector<const TTraceOp *> out;
-    for (const TTraceOp &op : Device.Trace.Ops)
+    for (const TTraceOp &op : Device.Trace.Ops())
       if (op.Kind == kind)
         out.push_back(&op);
     return out;
@@ -117,7 +117,7 @@ TEST_F(BlocksTest, RightAlignedYellowParagraphBands) {
     EXPECT_EQ(rects[i]->Pen, std::optional<TColor>(clYellow));
   }
   // Each band comes before its line's text, and the text lies on yellow.
-  const auto &ops = Device.Trace.Ops;
+  const auto &ops = Device.Trace.Ops();
   ASSERT_EQ(ops.size(), 7u);
   EXPECT_EQ(ops[0].Kind, TTraceOp::Rect);
   EXPECT_EQ(ops[2].Kind, TTraceOp::Rect);
@@ -134,7 +134,7 @@ TEST_F(BlocksTest, RightAlignedYellowParagraphBands) {
 // get their bands too; text before the tag on its line is painted over.
 TEST_F(BlocksTest, BandsOfEmptyAndEndLines) {
   Draw(R"(ab <P bgcolor="#FF0000"><BR>text<BR></P>x)", Rect(0, 0, 100, 100));
-  const auto &ops = Device.Trace.Ops;
+  const auto &ops = Device.Trace.Ops();
   ASSERT_EQ(ops.size(), 6u);
   EXPECT_EQ(ops[0].Kind, TTraceOp::Text);
   EXPECT_EQ(ops[0].Str, "ab ");
@@ -327,7 +327,7 @@ TEST_F(BlocksTest, SizeOnlyCollectsBreaks) {
   const auto r = Draw(R"(<P bgcolor="clYellow">a<BR>b<HR>c</P>)", Rect(0, 0, 100, 10), o);
   EXPECT_EQ(r.PlainText, "a\rbc");
   EXPECT_EQ(r.ExtentY, 3 * 13);
-  EXPECT_TRUE(Device.Trace.Ops.empty());
+  EXPECT_TRUE(Device.Trace.Ops().empty());
 }
 
 // Probing draws no band, bullet or rule and leaves brush and pen alone.
@@ -336,7 +336,7 @@ TEST_F(BlocksTest, ProbingDrawsNothing) {
   o.ProbeOnly = true;
   Canvas.Pen().SetColor(clRed);
   Draw(R"(<P bgcolor="clYellow">a<HR><UL><LI>b</UL></P>c)", Rect(0, 0, 100, 100), o);
-  EXPECT_TRUE(Device.Trace.Ops.empty());
+  EXPECT_TRUE(Device.Trace.Ops().empty());
   EXPECT_EQ(Canvas.Pen().Color(), clRed);
 }
 

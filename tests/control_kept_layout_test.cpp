@@ -149,7 +149,7 @@ protected:
   static std::vector<std::string> TextsMeeting(const TTrace &trace, const std::optional<TRect> &area) {
     std::vector<std::string> out;
     const auto resolve = [](TColor c) { return ColorToRgb(c); };
-    for (const TTraceOp &op : trace.Ops)
+    for (const TTraceOp &op : trace.Ops())
       if (op.Kind == TTraceOp::Text && (!area || (op.R.Left < area->Right && area->Left < op.R.Right &&
                                                   op.R.Top < area->Bottom && area->Top < op.R.Bottom)))
         out.push_back(trace.ToJson(op, resolve));
@@ -214,7 +214,7 @@ TEST_F(ControlKeptPaintTest, ABlinkTickRepaintsTheBlinkingLinesOnly) {
   ASSERT_FALSE(texts.empty());
   EXPECT_LT(texts.size(), 30u) << "of some 200 words";
   bool blinking = false;
-  for (const TTraceOp &op : trace.Ops)
+  for (const TTraceOp &op : trace.Ops())
     if (op.Kind == TTraceOp::Text && op.Str.rfind("blinking", 0) == 0) {
       blinking = true;
       EXPECT_EQ(op.Color, clWindowText) << "shown again";

@@ -439,7 +439,7 @@ TEST_F(ControlTest, TheKeyboardAnchorTakesTheHoverLookUnlessTheMouseHoversOne) {
     ASSERT_TRUE(Drawn("aa") && Drawn("bb"));
     EXPECT_EQ(Drawn("aa")->Color, c.A);
     EXPECT_EQ(Drawn("bb")->Color, c.B);
-    for (const TTraceOp &op : Host.Device.Trace.Ops)
+    for (const TTraceOp &op : Host.Device.Trace.Ops())
       EXPECT_NE(op.Kind, TTraceOp::Focus);
   }
   // A change repaints the label; setting the same anchor again does not.
@@ -498,15 +498,15 @@ TEST_F(ControlTest, PaintFillsFramesAndOutlines) {
   V.SetBorderStyle(bsSingle);
   SetText("x");
   const TTrace &trace = Host.Paint();
-  ASSERT_FALSE(trace.Ops.empty());
+  ASSERT_FALSE(trace.Ops().empty());
   // The background, then the lowered bevel: shadow on the left and top edges,
   // highlight on the right and bottom ones.
-  EXPECT_EQ(trace.Ops[0].Kind, TTraceOp::Rect);
-  EXPECT_EQ(trace.Ops[0].R, Rect(0, 0, 200, 100));
-  EXPECT_EQ(trace.Ops[0].Bg, std::optional<TColor>(clTeal));
+  EXPECT_EQ(trace.Ops()[0].Kind, TTraceOp::Rect);
+  EXPECT_EQ(trace.Ops()[0].R, Rect(0, 0, 200, 100));
+  EXPECT_EQ(trace.Ops()[0].Bg, std::optional<TColor>(clTeal));
   std::vector<const TTraceOp *> lines;
   const TTraceOp *outline = nullptr;
-  for (const TTraceOp &op : trace.Ops) {
+  for (const TTraceOp &op : trace.Ops()) {
     if (op.Kind == TTraceOp::Line)
       lines.push_back(&op);
     if (op.Kind == TTraceOp::Rect && op.Pen)
@@ -536,7 +536,7 @@ TEST_F(ControlTest, TransparentLabelFillsNothingAndDisabledTextIsShadowed) {
   SetText(R"(grey <FONT color="clRed">red</FONT>)");
   V.SetEnabled(false);
   const TTrace &trace = Host.Paint();
-  for (const TTraceOp &op : trace.Ops)
+  for (const TTraceOp &op : trace.Ops())
     EXPECT_NE(op.Kind, TTraceOp::Rect);
   ASSERT_TRUE(Drawn("grey") && Drawn("red"));
   EXPECT_EQ(Drawn("grey")->Color, clBtnShadow);
@@ -759,7 +759,7 @@ TEST_F(ControlTest, RenderLabelTextNeverDrawsAFocusRectangle) {
   V.RenderLabelText(Host.Canvas, R"(<A href="f">focus</A>)", Rect(0, 0, 200, 100), nullptr, -1, -1, 0, -1, 2, false,
                     false, false, false, false, false, 1.0, clBlue, clNone, clNone, clGray, hitHref, plainText,
                     focusedHref, extentX, extentY, linkCount, hitIndex, hitRect);
-  for (const TTraceOp &op : Host.Device.Trace.Ops)
+  for (const TTraceOp &op : Host.Device.Trace.Ops())
     EXPECT_NE(op.Kind, TTraceOp::Focus);
   EXPECT_EQ(focusedHref, "");
   EXPECT_EQ(linkCount, 1);
@@ -1114,19 +1114,19 @@ TEST(Frame3DTest, ShrinksByTheWidthAndStopsDrawingWhenNothingIsLeft) {
   TRect r = Rect(0, 0, 10, 6);
   Frame3D(canvas, r, clRed, clBlue, 0);
   EXPECT_EQ(r, Rect(0, 0, 10, 6));
-  EXPECT_TRUE(device.Trace.Ops.empty());
+  EXPECT_TRUE(device.Trace.Ops().empty());
   Frame3D(canvas, r, clRed, clBlue, 1);
   EXPECT_EQ(r, Rect(1, 1, 9, 5));
-  ASSERT_EQ(device.Trace.Ops.size(), 4u);
+  ASSERT_EQ(device.Trace.Ops().size(), 4u);
   // Left edge up from the bottom row, top edge to the right: the top colour.
-  EXPECT_EQ(device.Trace.Ops[0].From, (TPoint{0, 5}));
-  EXPECT_EQ(device.Trace.Ops[1].To, (TPoint{9, 0}));
-  EXPECT_EQ(device.Trace.Ops[1].Color, clRed);
-  EXPECT_EQ(device.Trace.Ops[3].To, (TPoint{-1, 5}));
-  EXPECT_EQ(device.Trace.Ops[3].Color, clBlue);
+  EXPECT_EQ(device.Trace.Ops()[0].From, (TPoint{0, 5}));
+  EXPECT_EQ(device.Trace.Ops()[1].To, (TPoint{9, 0}));
+  EXPECT_EQ(device.Trace.Ops()[1].Color, clRed);
+  EXPECT_EQ(device.Trace.Ops()[3].To, (TPoint{-1, 5}));
+  EXPECT_EQ(device.Trace.Ops()[3].Color, clBlue);
   // A width far beyond the rectangle draws the few rings there is room for
   // and returns at once.
   device.Trace.Clear();
   Frame3D(canvas, r, clRed, clBlue, 2147483647);
-  EXPECT_EQ(device.Trace.Ops.size(), 2u * 4u);
+  EXPECT_EQ(device.Trace.Ops().size(), 2u * 4u);
 }

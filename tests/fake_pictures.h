@@ -170,7 +170,7 @@ public:
 // The image ops of a trace.
 inline std::vector<TTraceOp> ImageOps(const TTrace &trace) {
   std::vector<TTraceOp> out;
-  for (const TTraceOp &op : trace.Ops)
+  for (const TTraceOp &op : trace.Ops())
     if (op.Kind == TTraceOp::Image)
       out.push_back(op);
   return out;

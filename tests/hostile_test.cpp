@@ -256,7 +256,7 @@ TEST_P(HostilePictureTest, DrawsTheTextAndStaysBounded) {
     drawn += op->Str;
   EXPECT_EQ(drawn, "a b");
   EXPECT_LE(services.Decoder->Calls, c.MaxDecodes);
-  EXPECT_LE(device.Trace.Ops.size(), c.MaxOps);
+  EXPECT_LE(device.Trace.Ops().size(), c.MaxOps);
   EXPECT_EQ(messages.size(), c.Messages);
   for (const std::string &m : messages)
     EXPECT_EQ(m.rfind("Picture file too large: ", 0), 0u) << m;

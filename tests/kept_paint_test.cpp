@@ -25,8 +25,8 @@ namespace {
 std::string OpText(const TTrace &trace, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i)
-    out += trace.ToJson(trace.Ops[i], [](TColor c) { return ColorToRgb(c); }) +
-           (trace.Ops[i].RightToLeft ? " right to left\n" : "\n");
+    out += trace.ToJson(trace.Ops()[i], [](TColor c) { return ColorToRgb(c); }) +
+           (trace.Ops()[i].RightToLeft ? " right to left\n" : "\n");
   return out;
 }
 
@@ -71,23 +71,23 @@ bool MakeFullPaint(KeptSetup &s, const std::string &markup, const TRect &bounds,
                    FullPaint &full) {
   s.Device.Trace.Clear();
   const TRenderResult r = Render(s.Canvas, markup, bounds, o);
-  full.Trace = OpText(s.Device.Trace, 0, s.Device.Trace.Ops.size());
+  full.Trace = OpText(s.Device.Trace, 0, s.Device.Trace.Ops().size());
   full.Outputs = Outputs(r, s.Canvas);
   full.Ops = s.Device.Trace;
 
   TKeptPaint recording;
   s.Device.Trace.Clear();
   recording.SetLineObserver([&](int line) {
-    full.LineOps.resize(static_cast<std::size_t>(line) + 1, s.Device.Trace.Ops.size());
-    full.LineOps[static_cast<std::size_t>(line)] = s.Device.Trace.Ops.size();
+    full.LineOps.resize(static_cast<std::size_t>(line) + 1, s.Device.Trace.Ops().size());
+    full.LineOps[static_cast<std::size_t>(line)] = s.Device.Trace.Ops().size();
   });
   TRenderResult kept;
   recording.Paint(s.Canvas, markup, bounds, o, bounds, kept);
-  EXPECT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops.size()), full.Trace)
+  EXPECT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops().size()), full.Trace)
       << "a recording paint draws as RenderMarkup does: \"" << markup << '"';
   EXPECT_EQ(Outputs(kept, s.Canvas), full.Outputs) << markup;
   EXPECT_EQ(recording.PaintedLines().size(), recording.LineCount());
-  full.LineOps.push_back(s.Device.Trace.Ops.size());
+  full.LineOps.push_back(s.Device.Trace.Ops().size());
   return !::testing::Test::HasFailure();
 }
 
@@ -122,12 +122,12 @@ void ExpectClippedPaints(const std::string &markup, const TRect &bounds, TRender
     const std::string where = "markup \"" + markup + "\" clip (" + std::to_string(clip.Left) + ',' +
                               std::to_string(clip.Top) + ',' + std::to_string(clip.Right) + ',' +
                               std::to_string(clip.Bottom) + ")";
-    EXPECT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops.size()), expected) << where;
+    EXPECT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops().size()), expected) << where;
     EXPECT_EQ(Outputs(r, s.Canvas), full.Outputs) << where;
     // No operation that reaches into the clip is left out.
     for (std::size_t line = 0; line + 1 < full.LineOps.size(); ++line)
       for (std::size_t i = full.LineOps[line]; i < full.LineOps[line + 1]; ++i) {
-        const std::optional<TRect> reach = Reach(full.Ops.Ops[i]);
+        const std::optional<TRect> reach = Reach(full.Ops.Ops()[i]);
         if (reach && Meets(*reach, clip)) {
           EXPECT_TRUE(std::find(painted.begin(), painted.end(), static_cast<int>(line)) != painted.end())
               << where << ": line " << line << " reaches into the clip and was not drawn";
@@ -455,7 +455,7 @@ TEST(KeptPaintDisplayTest, AnUnchangedRepaintRunsNoLine) {
   kept.Paint(canvas.emplace(device), markup, bounds, o, bounds, again);
   EXPECT_EQ(kept.ReplayedLines(), kept.LineCount());
   EXPECT_LE(device.Measured, 1); // the layout's key measures the font once
-  EXPECT_EQ(OpText(device.Trace, 0, device.Trace.Ops.size()), OpText(whole, 0, whole.Ops.size()));
+  EXPECT_EQ(OpText(device.Trace, 0, device.Trace.Ops().size()), OpText(whole, 0, whole.Ops().size()));
   EXPECT_EQ(Outputs(again, *canvas), outputs);
 
   // After the hover moved, the lines about the two anchors run and the rest
@@ -559,7 +559,7 @@ TEST(KeptPaintDisplayTest, AFullListKeepsWhatTheLinesDrawNow) {
   s.Device.Trace.Clear();
   kept.Paint(s.Canvas, markup, bounds, o, bounds, r);
   EXPECT_EQ(kept.ReplayedLines(), kept.LineCount());
-  EXPECT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops.size()), full.Trace);
+  EXPECT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops().size()), full.Trace);
 }
 
 // A repaint of a few lines in the middle of a long text runs those lines
@@ -668,7 +668,7 @@ TEST(KeptPaintDisplayTest, SequencesOfLooksDrawAsTheFullPaintDoes) {
         expected += OpText(full->Ops, full->LineOps[static_cast<std::size_t>(line)],
                            full->LineOps[static_cast<std::size_t>(line) + 1]);
       }
-      ASSERT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops.size()), expected)
+      ASSERT_EQ(OpText(s.Device.Trace, 0, s.Device.Trace.Ops().size()), expected)
           << "markup \"" << markup << "\" step " << step << " look " << bits;
       ASSERT_EQ(Outputs(r, s.Canvas), full->Outputs) << markup;
     }

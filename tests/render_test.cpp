@@ -14,7 +14,7 @@ TEST_F(RenderTest, EmptyTextDrawsNothingAndIsOneLineHigh) {
   o.HitHref = "kept";
   o.HitRect = Rect(1, 2, 3, 4);
   const TRenderResult r = Run("", Rect(0, 0, 100, 100), o);
-  EXPECT_TRUE(Device.Trace.Ops.empty());
+  EXPECT_TRUE(Device.Trace.Ops().empty());
   EXPECT_EQ(r.ExtentX, 0);
   EXPECT_EQ(r.ExtentY, 13);
   EXPECT_FALSE(r.Result);
@@ -86,7 +86,7 @@ TEST_F(RenderTest, SizeOnlyMeasuresEverythingAndDrawsNothing) {
   TRenderOptions o;
   o.SizeOnly = true;
   const TRenderResult r = Run("aaaaa bbbbb ccccc ddddd eeeee", Rect(0, 0, 40, 10), o);
-  EXPECT_TRUE(Device.Trace.Ops.empty());
+  EXPECT_TRUE(Device.Trace.Ops().empty());
   EXPECT_EQ(r.ExtentY, 65);
   EXPECT_EQ(r.ExtentX, 30);
   EXPECT_FALSE(r.Result);
@@ -99,7 +99,7 @@ TEST_F(RenderTest, ProbeOnlyDrawsNothing) {
   o.HitX = 5;
   o.HitY = 5;
   const TRenderResult r = Run("plain words only", Rect(0, 0, 300, 100), o);
-  EXPECT_TRUE(Device.Trace.Ops.empty());
+  EXPECT_TRUE(Device.Trace.Ops().empty());
   EXPECT_FALSE(r.Result); // no anchor under the point
   EXPECT_EQ(r.ExtentX, 96);
 }

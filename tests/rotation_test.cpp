@@ -125,7 +125,7 @@ TEST_F(RotationTest, SizeOnlyAndProbeOnlyLeaveNoFontEither) {
   o.SizeOnly = false;
   o.ProbeOnly = true;
   Run(R"(<R a="90">a <R a="10">b c)", Rect(0, 0, 16, 200), o);
-  EXPECT_TRUE(Device.Trace.Ops.empty());
+  EXPECT_TRUE(Device.Trace.Ops().empty());
   ExpectCleanBookkeeping("ProbeOnly");
 }
 

@@ -460,7 +460,7 @@ TEST_F(DemoForm, TheImageTextShowsItsPicturesOnScreen) {
     TTraceDevice traced(qt);
     TCanvas canvas(traced);
     Form.sublabel.HostPaint(canvas);
-    for (const TTraceOp &op : traced.Trace.Ops)
+    for (const TTraceOp &op : traced.Trace.Ops())
       if (op.Kind == TTraceOp::Image)
         images.push_back(op);
   }

@@ -138,94 +138,84 @@ std::string TTrace::ToJson(const TTraceOp &op, const std::function<TRgb(TColor)>
 
 std::string TTrace::ToJsonLines(const std::function<TRgb(TColor)> &resolve) const {
   std::string out;
-  for (const TTraceOp &op : Ops) {
+  for (const TTraceOp &op : Ops()) {
     out += ToJson(op, resolve);
     out += '\n';
   }
   return out;
 }
 
-void TTrace::RecordText(const TTextRun &run) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Text;
-  op.R = run.Cell;
-  op.Str = std::string(run.Text);
-  op.FontName = run.Font->Name();
-  op.FontSize = run.Font->Size();
-  op.FontHeight = run.Font->Height();
-  op.Style = run.Font->Style();
-  op.Color = run.Font->Color();
-  op.Bg = run.Background;
-  op.Escapement = run.Escapement;
-  op.RightToLeft = run.RightToLeft;
-  Ops.push_back(std::move(op));
+void TTrace::Clear() {
+  List.Clear();
+  FOps.clear();
 }
 
-void TTrace::RecordFill(const TRect &r, TColor color) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Rect;
-  op.R = r;
-  op.Bg = color;
-  Ops.push_back(std::move(op));
-}
-
-void TTrace::RecordRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Rect;
-  op.R = r;
-  op.Pen = pen;
-  op.Width = penWidth;
-  op.Bg = brush;
-  Ops.push_back(std::move(op));
-}
-
-void TTrace::RecordLine(TPoint from, TPoint to, TColor color, int width) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Line;
-  op.From = from;
-  op.To = to;
-  op.Color = color;
-  op.Width = width;
-  Ops.push_back(std::move(op));
-}
-
-void TTrace::RecordFocus(const TRect &r) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Focus;
-  op.R = r;
-  Ops.push_back(std::move(op));
-}
-
-void TTrace::RecordImage(const TRect &r, std::string_view source) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Image;
-  op.R = r;
-  op.Str = std::string(source);
-  Ops.push_back(std::move(op));
-}
-
-void TTrace::RecordTile(const TRect &r, TSize tile, TPoint origin, std::string_view source) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Tile;
-  op.R = r;
-  op.Str = std::string(source);
-  op.From = origin;
-  op.To = {tile.cx, tile.cy};
-  Ops.push_back(std::move(op));
-}
-
-void TTrace::RecordClip(const std::optional<TRect> &r) {
-  TTraceOp op;
-  op.Kind = TTraceOp::Clip;
-  op.HasClip = r.has_value();
-  if (r)
-    op.R = *r;
-  Ops.push_back(std::move(op));
+const std::vector<TTraceOp> &TTrace::Ops() const {
+  FOps.reserve(List.Ops.size());
+  for (std::size_t i = FOps.size(); i < List.Ops.size(); ++i) {
+    const TDisplayOp &d = List.Ops[i];
+    TTraceOp &op = FOps.emplace_back();
+    op.R = d.R;
+    switch (d.Kind) {
+    case TDisplayOp::Text: {
+      const TFont &font = List.FontOf(d);
+      op.Kind = TTraceOp::Text;
+      op.Str = List.TextOf(d);
+      op.FontName = font.Name();
+      op.FontSize = font.Size();
+      op.FontHeight = font.Height();
+      op.Style = font.Style();
+      op.Color = font.Color();
+      op.Bg = d.Background();
+      op.Escapement = d.Number;
+      op.RightToLeft = d.RightToLeft;
+      break;
+    }
+    case TDisplayOp::Fill:
+      op.Kind = TTraceOp::Rect;
+      op.Bg = d.A;
+      break;
+    case TDisplayOp::Rectangle:
+      op.Kind = TTraceOp::Rect;
+      op.Pen = d.Pen();
+      op.Width = d.Number;
+      op.Bg = d.Brush();
+      break;
+    case TDisplayOp::Line:
+      op.Kind = TTraceOp::Line;
+      op.R = TRect{};
+      op.From = {d.R.Left, d.R.Top};
+      op.To = {d.R.Right, d.R.Bottom};
+      op.Color = d.A;
+      op.Width = d.Number;
+      break;
+    case TDisplayOp::Focus:
+      op.Kind = TTraceOp::Focus;
+      break;
+    case TDisplayOp::Clip:
+      op.Kind = TTraceOp::Clip;
+      op.HasClip = d.HasA;
+      break;
+    case TDisplayOp::Picture:
+      op.Kind = TTraceOp::Image;
+      op.Str = List.TextOf(d);
+      break;
+    case TDisplayOp::Tile: {
+      const TDisplayList::TTile &tile = List.TileOf(d);
+      op.Kind = TTraceOp::Tile;
+      op.Str = List.TextOf(d);
+      op.From = tile.Origin;
+      op.To = {tile.Size.cx, tile.Size.cy};
+      break;
+    }
+    }
+  }
+  return FOps;
 }
 
 std::vector<const TTraceOp *> TTrace::Texts() const {
   std::vector<const TTraceOp *> out;
-  for (const TTraceOp &op : Ops)
+  for (const TTraceOp &op : Ops())
     if (op.Kind == TTraceOp::Text)
       out.push_back(&op);
   return out;

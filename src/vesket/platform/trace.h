@@ -1,8 +1,12 @@
 #pragma once
 // A record of device operations, in order, for tests and for vesket-render's
-// --trace output. Measuring is never recorded.
+// --trace output. Measuring is never recorded. What is recorded is a display
+// list (platform/display.h), the one record of drawing every part of Vesket
+// keeps; TTraceOp is its operations decoded, as tests read them and the JSON
+// shows them.
 
 #include "vesket/platform/device.h"
+#include "vesket/platform/display.h"
 
 #include <functional>
 #include <optional>
@@ -11,6 +15,8 @@
 
 namespace vesket {
 
+// One operation of a trace: a display operation decoded, with its font and its
+// text in the operation (a fill is a rectangle with a brush and no pen).
 struct TTraceOp {
   enum TKind { Text, Rect, Line, Focus, Image, Clip, Tile } Kind = Text;
   TRect R;         // text cell, rectangle, focus, image, clip or tiled rectangle
@@ -35,25 +41,37 @@ std::string JsonEscape(std::string_view s);
 
 class TTrace {
 public:
-  std::vector<TTraceOp> Ops;
+  // What was drawn: one operation for each call a device was handed.
+  TDisplayList List;
+  // The operations decoded, in order; valid until the next recording or Clear.
+  const std::vector<TTraceOp> &Ops() const;
 
-  void Clear() { Ops.clear(); }
+  void Clear();
   // One JSON object per operation; colours resolved by resolve.
   std::string ToJson(const TTraceOp &op, const std::function<TRgb(TColor)> &resolve) const;
   std::string ToJsonLines(const std::function<TRgb(TColor)> &resolve) const;
 
   // Recording helpers used by devices.
-  void RecordText(const TTextRun &run);
-  void RecordFill(const TRect &r, TColor color);
-  void RecordRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush);
-  void RecordLine(TPoint from, TPoint to, TColor color, int width);
-  void RecordFocus(const TRect &r);
-  void RecordImage(const TRect &r, std::string_view source);
-  void RecordTile(const TRect &r, TSize tile, TPoint origin, std::string_view source);
-  void RecordClip(const std::optional<TRect> &r);
+  void RecordText(const TTextRun &run) { List.AddText(run); }
+  void RecordFill(const TRect &r, TColor color) { List.AddFill(r, color); }
+  void RecordRectangle(const TRect &r, std::optional<TColor> pen, int penWidth, std::optional<TColor> brush) {
+    List.AddRectangle(r, pen, penWidth, brush);
+  }
+  void RecordLine(TPoint from, TPoint to, TColor color, int width) { List.AddLine(from, to, color, width); }
+  void RecordFocus(const TRect &r) { List.AddFocus(r); }
+  void RecordImage(const TRect &r, std::string_view source) { List.AddPicture(r, source); }
+  void RecordTile(const TRect &r, TSize tile, TPoint origin, std::string_view source) {
+    List.AddTile(r, tile, origin, source);
+  }
+  void RecordClip(const std::optional<TRect> &r) { List.AddClip(r); }
 
   // The text ops only, for short assertions.
   std::vector<const TTraceOp *> Texts() const;
+
+private:
+  // The first FOps.size() operations of List, decoded (the list only grows
+  // until Clear).
+  mutable std::vector<TTraceOp> FOps;
 };
 
 // Wraps another device and records everything it draws.
