@@ -100,7 +100,8 @@ TEST_F(LabelWindow, AnchorsAreTheEnginesSegments) {
 TEST_F(LabelWindow, OneLayoutServesAnchorsAndText) {
   SetText(R"(Go <SHAD>shaded</SHAD> <A href="one">see <BLINK>now</BLINK></A> and )"
           R"(<A href="two">second link that wraps</A>)");
-  const TLabelLayout layout = LayOutLabel(Label->Vesket());
+  const auto shared = std::make_shared<const TLabelLayout>(LayOutLabel(Label->Vesket()));
+  const TLabelLayout &layout = *shared;
   EXPECT_EQ(layout.PlainText, "Go shaded see now and second link that wraps");
   std::string words;
   for (const TDisplayOp &op : layout.Drawn.Ops)
@@ -110,15 +111,15 @@ TEST_F(LabelWindow, OneLayoutServesAnchorsAndText) {
   EXPECT_EQ(layout.Anchors[0].Text, "see now");
   EXPECT_EQ(layout.Anchors[1].Text, "second link that wraps");
   EXPECT_EQ(layout.Anchors[1].Segments.size(), 2u);
-  const TTextMap map(layout, Label->Vesket().Canvas().Device());
+  const TTextMap map(shared, Label->Vesket().Canvas().Device());
   EXPECT_EQ(map.Text().toStdString(), layout.PlainText);
   ASSERT_EQ(map.Runs().size(), layout.Drawn.Ops.size()); // every word is text here
   for (const TTextMap::TRun &run : map.Runs()) {
-    // Each run of the map stands where the layout drew it.
-    const auto drawn = std::find_if(layout.Drawn.Ops.begin(), layout.Drawn.Ops.end(), [&](const TDisplayOp &op) {
-      return op.R == run.Cell && layout.Drawn.TextOf(op) == run.Text;
-    });
-    EXPECT_NE(drawn, layout.Drawn.Ops.end()) << run.Text;
+    // Each run of the map is one of the layout's words, where the layout drew it.
+    ASSERT_LT(run.Op, layout.Drawn.Ops.size());
+    EXPECT_EQ(layout.Drawn.Ops[run.Op].R, run.Cell);
+    EXPECT_EQ(map.RunText(run), layout.Drawn.TextOf(layout.Drawn.Ops[run.Op]));
+    EXPECT_EQ(map.Text().mid(run.Start, run.End - run.Start).toStdString(), map.RunText(run)) << run.Start;
   }
   // The widget reads the same value.
   EXPECT_EQ(Label->textMap().Text(), map.Text());

@@ -156,7 +156,7 @@ private:
 };
 
 struct VesketText::TLaidOut {
-  TLabelLayout Layout;
+  std::shared_ptr<const TLabelLayout> Layout; // shared with the text map
   std::vector<TAnchorPlace> Links;
   std::optional<TTextMap> Map;
 };
@@ -490,8 +490,8 @@ void VesketText::EnsureLinks() const {
   auto laidOut = std::make_unique<TLaidOut>();
   if (!FLabel->Painting())
     FHost->Guarded([&](TVesket &label) {
-      laidOut->Layout = LayOutLabel(label);
-      for (const TAnchorPlace &place : laidOut->Layout.Anchors)
+      laidOut->Layout = std::make_shared<const TLabelLayout>(LayOutLabel(label));
+      for (const TAnchorPlace &place : laidOut->Layout->Anchors)
         if (!place.Href.empty())
           laidOut->Links.push_back(place);
     });

@@ -61,12 +61,16 @@ QRect ToQRect(int left, int top, int right, int bottom) {
 
 } // namespace
 
-TTextMap::TTextMap(const TLabelLayout &layout, TDevice &device) {
+TTextMap::TTextMap(std::shared_ptr<const TLabelLayout> shared, TDevice &device) : FLayout(std::move(shared)) {
+  if (!FLayout)
+    return;
+  const TLabelLayout &layout = *FLayout;
   const std::string &plain = layout.PlainText;
   FText = QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
   const std::vector<int> units = Utf16Offsets(plain);
   std::size_t cursor = 0;
-  for (const TDisplayOp &op : layout.Drawn.Ops) {
+  for (std::size_t index = 0; index < layout.Drawn.Ops.size(); ++index) {
+    const TDisplayOp &op = layout.Drawn.Ops[index];
     const std::string_view drawn = layout.Drawn.TextOf(op);
     if (op.Kind != TDisplayOp::Text || drawn.empty())
       continue;
@@ -81,41 +85,42 @@ TTextMap::TTextMap(const TLabelLayout &layout, TDevice &device) {
     run.Start = units[at];
     run.End = units[cursor];
     run.Cell = op.R;
-    run.Text = drawn;
-    run.Font = layout.Drawn.FontOf(op);
+    run.Op = index;
     run.Turned = op.Number % 3600 != 0;
+    const std::string_view text = drawn;
+    const TFont &font = layout.Drawn.FontOf(op);
     run.RightToLeft = StartsRightToLeft(FText.mid(run.Start, run.End - run.Start));
     // The edge before each offset: the width of the run up to it. A long run
     // (a word of hundreds of letters) is not measured again for each of its
     // characters: its characters' own widths are added up, and scaled to the
     // width of the whole.
-    const int width = device.TextWidth(run.Font, run.Text);
-    const bool longRun = run.Text.size() > LongRun;
+    const int width = device.TextWidth(font, text);
+    const bool longRun = text.size() > LongRun;
     long long sum = 0, total = 0;
     if (longRun)
-      for (std::size_t i = 0; i < run.Text.size();) {
-        const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(run.Text[i])), run.Text.size() - i);
-        total += device.TextWidth(run.Font, std::string_view(run.Text).substr(i, n));
+      for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        total += device.TextWidth(font, text.substr(i, n));
         i += n;
       }
     run.Edges.reserve(static_cast<std::size_t>(run.End - run.Start + 1));
-    for (std::size_t i = 0; i <= run.Text.size();) {
+    for (std::size_t i = 0; i <= text.size();) {
       int before = 0;
-      if (i == run.Text.size())
+      if (i == text.size())
         before = width;
       else if (longRun)
         before = total > 0 ? static_cast<int>(sum * width / total) : 0;
       else if (i > 0)
-        before = device.TextWidth(run.Font, std::string_view(run.Text).substr(0, i));
+        before = device.TextWidth(font, text.substr(0, i));
       const int x = run.RightToLeft ? run.Cell.Left + width - before : run.Cell.Left + before;
       run.Edges.push_back(x);
-      if (i == run.Text.size())
+      if (i == text.size())
         break;
-      const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(run.Text[i])), run.Text.size() - i);
+      const std::size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
       if (n == 4)
         run.Edges.push_back(x); // the second half of a surrogate pair
       if (longRun)
-        sum += device.TextWidth(run.Font, std::string_view(run.Text).substr(i, n));
+        sum += device.TextWidth(font, text.substr(i, n));
       i += n;
     }
     run.Edges.resize(static_cast<std::size_t>(run.End - run.Start + 1), run.Edges.back());
@@ -253,6 +258,12 @@ std::pair<int, int> TTextMap::LineRange(int line) const {
   return {start, end};
 }
 
-TTextMap MapLabelText(TVesket &label) { return TTextMap(LayOutLabel(label), label.Canvas().Device()); }
+std::string_view TTextMap::RunText(const TRun &run) const { return FLayout->Drawn.TextOf(FLayout->Drawn.Ops[run.Op]); }
+
+const TFont &TTextMap::RunFont(const TRun &run) const { return FLayout->Drawn.FontOf(FLayout->Drawn.Ops[run.Op]); }
+
+TTextMap MapLabelText(TVesket &label) {
+  return TTextMap(std::make_shared<const TLabelLayout>(LayOutLabel(label)), label.Canvas().Device());
+}
 
 } // namespace vesket

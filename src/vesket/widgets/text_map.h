@@ -25,7 +25,9 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,8 +42,7 @@ public:
   struct TRun {
     int Start = 0, End = 0; // the offsets of its characters: [Start, End)
     TRect Cell;
-    std::string Text; // as drawn
-    TFont Font;
+    std::size_t Op = 0; // its operation among the layout's words (TLabelLayout::Drawn): its text and font
     bool RightToLeft = false;
     bool Turned = false; // drawn turned (<R>): its cell is where it would stand unturned
     int Line = 0;
@@ -55,12 +56,15 @@ public:
   };
 
   TTextMap() = default;
-  // The map of a layout; device measures the runs.
-  TTextMap(const TLabelLayout &layout, TDevice &device);
+  // The map of a layout, which it shares; device measures the runs.
+  TTextMap(std::shared_ptr<const TLabelLayout> layout, TDevice &device);
 
   const QString &Text() const { return FText; }
   const std::vector<TRun> &Runs() const { return FRuns; }
   const std::vector<TLine> &Lines() const { return FLines; }
+  // A run's text as drawn, and its font.
+  std::string_view RunText(const TRun &run) const;
+  const TFont &RunFont(const TRun &run) const;
 
   // The offset of the character edge nearest to p (client coordinates): on
   // the line whose band holds p.y (the first above the text, the last below
@@ -86,6 +90,7 @@ public:
   std::pair<int, int> LineRange(int line) const;
 
 private:
+  std::shared_ptr<const TLabelLayout> FLayout;
   QString FText;
   std::vector<TRun> FRuns;
   std::vector<TLine> FLines;

@@ -82,7 +82,8 @@ void VesketHost::CheckLayout() const {
   FKeyValid = true;
   FLaidOut = false;
   FMapValid = false;
-  FLayout = TLabelLayout();
+  FLayout.reset();
+  FMap = TTextMap();
   FLinks.clear();
 }
 
@@ -95,9 +96,9 @@ void VesketHost::EnsureLayout() const {
   CheckLayout();
   if (FLaidOut)
     return;
-  FLayout = LayOutLabel(*l);
+  FLayout = std::make_shared<const TLabelLayout>(LayOutLabel(*l));
   FLinks.clear();
-  for (const TAnchorPlace &place : FLayout.Anchors)
+  for (const TAnchorPlace &place : FLayout->Anchors)
     if (!place.Href.empty())
       FLinks.push_back(place);
   FLaidOut = true;
@@ -107,14 +108,14 @@ int VesketHost::AnchorCount() const {
   if (!label())
     return 0;
   EnsureLayout();
-  return static_cast<int>(FLayout.Anchors.size());
+  return FLayout ? static_cast<int>(FLayout->Anchors.size()) : 0;
 }
 
 const TAnchorPlace &VesketHost::anchor(int index) const {
   static const TAnchorPlace none;
   if (!label() || index < 0 || index >= AnchorCount())
     return none;
-  return FLayout.Anchors[static_cast<std::size_t>(index)];
+  return FLayout->Anchors[static_cast<std::size_t>(index)];
 }
 
 const std::vector<TAnchorPlace> &VesketHost::anchors() const {
@@ -192,7 +193,7 @@ QString VesketHost::plainText() const {
   // From the layout value when it is laid out (a screen reader asks for the
   // text again and again); else by a pass that only sizes the text.
   CheckLayout();
-  return QString::fromStdString(FLaidOut ? FLayout.PlainText : LabelPlainText(*l));
+  return QString::fromStdString(FLaidOut ? FLayout->PlainText : LabelPlainText(*l));
 }
 
 // Changes of the markup ---------------------------------------------------------
@@ -241,8 +242,8 @@ void VesketHost::UpdateHoverLooks(int before, int after) {
   if (!FLaidOut)
     return;
   for (const int n : {before, after})
-    if (n >= 1 && n <= static_cast<int>(FLayout.Anchors.size()))
-      for (const TRect &segment : FLayout.Anchors[static_cast<std::size_t>(n) - 1].Segments)
+    if (n >= 1 && n <= static_cast<int>(FLayout->Anchors.size()))
+      for (const TRect &segment : FLayout->Anchors[static_cast<std::size_t>(n) - 1].Segments)
         UpdateAround(segment);
 }
 
@@ -710,22 +711,23 @@ QString VesketHost::selectedHtml() const {
     if (run.End <= from || run.Start >= to)
       continue;
     const int a = std::max(from, run.Start), b = std::min(to, run.End);
+    const TFont &font = map.RunFont(run);
     if (a > at)
       html += HtmlEscaped(map.Text().mid(at, a - at));
     QString style = QStringLiteral("font-family:'%1';font-size:%2px;")
-                        .arg(QString::fromStdString(run.Font.Name()))
-                        .arg(run.Font.PixelHeight());
-    if (run.Font.Style() & fsBold)
+                        .arg(QString::fromStdString(font.Name()))
+                        .arg(font.PixelHeight());
+    if (font.Style() & fsBold)
       style += QStringLiteral("font-weight:bold;");
-    if (run.Font.Style() & fsItalic)
+    if (font.Style() & fsItalic)
       style += QStringLiteral("font-style:italic;");
-    if (run.Font.Style() & (fsUnderline | fsStrikeOut))
+    if (font.Style() & (fsUnderline | fsStrikeOut))
       style += QStringLiteral("text-decoration:%1%2;")
-                   .arg(run.Font.Style() & fsUnderline ? QStringLiteral("underline ") : QString(),
-                        run.Font.Style() & fsStrikeOut ? QStringLiteral("line-through") : QString());
+                   .arg(font.Style() & fsUnderline ? QStringLiteral("underline ") : QString(),
+                        font.Style() & fsStrikeOut ? QStringLiteral("line-through") : QString());
     // A colour of its own (system colours are the reader's to choose).
-    if (!(run.Font.Color() & clSystemColor) && run.Font.Color() != clNone)
-      style += QStringLiteral("color:%1;").arg(QString::fromStdString(RgbToHex(ColorToRgb(run.Font.Color()))));
+    if (!(font.Color() & clSystemColor) && font.Color() != clNone)
+      style += QStringLiteral("color:%1;").arg(QString::fromStdString(RgbToHex(ColorToRgb(font.Color()))));
     QString piece = QStringLiteral("<span style=\"%1\">%2</span>").arg(style, HtmlEscaped(map.Text().mid(a, b - a)));
     // Inside a link: the run's cell is in one of the link's segments.
     const int cx = run.Cell.Left + (run.Cell.Right - run.Cell.Left) / 2;
@@ -796,12 +798,12 @@ void VesketHost::PaintSelection() {
     const int a = std::max(from, run.Start) - run.Start, b = std::min(to, run.End) - run.Start;
     const int x1 = run.Edges[static_cast<std::size_t>(a)], x2 = run.Edges[static_cast<std::size_t>(b)];
     const QRect part(QPoint(std::min(x1, x2), run.Cell.Top), QPoint(std::max(x1, x2) - 1, run.Cell.Bottom - 1));
-    TFont font = run.Font;
+    TFont font = map.RunFont(run);
     font.SetColor(highlightedColor);
     TTextRun text;
     text.Font = &font;
     text.Cell = run.Cell;
-    text.Text = run.Text;
+    text.Text = map.RunText(run);
     device.SetClip(Rect(part.left(), part.top(), part.right() + 1, part.bottom() + 1));
     device.DrawText(text);
   }

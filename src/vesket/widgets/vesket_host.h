@@ -59,6 +59,7 @@
 #include <Qt>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,7 +245,7 @@ private:
   mutable TLayoutKey FLayoutKey;
   mutable bool FKeyValid = false;
   mutable bool FLaidOut = false;
-  mutable TLabelLayout FLayout;
+  mutable std::shared_ptr<const TLabelLayout> FLayout; // shared with the text map
   mutable std::vector<TAnchorPlace> FLinks;
 };
 
