@@ -6,7 +6,9 @@ Shows tests/atspi/quick_scene.qml with vesket_qml_viewer on a virtual display
 through pyatspi, as demo_atspi.py reads the widgets (whose helpers it uses):
 
 - the item is a label named by its plain text, inside the window's frame;
-- its two links are link objects with their texts, hrefs and extents;
+- its two links are link objects with their texts, hrefs and extents, and
+  the text interface places each character of a link inside the link and
+  finds it again at its middle;
   pressing the second through its accessible action activates it (the
   scene's handler then changes the text, which the label's name follows);
 - from the keyboard (xdotool): Tab reaches the first link and then the
@@ -73,6 +75,22 @@ def run(viewer, scene):
         second = links[1].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         h.check(second.x > first.x or second.y > first.y, f"the second link ({second}) is not after the first ({first})")
 
+        # Where the characters stand: each character of the second link lies inside the link's extents, and the
+        # offset at its middle is its own.
+        reader = text.queryText()
+        h.check(reader.getText(0, -1) == TEXT, f"the text interface reads {reader.getText(0, -1)!r}")
+        start = TEXT.index(LINKS[1][0])
+        for offset in range(start, start + len(LINKS[1][0])):
+            if TEXT[offset] == " ":
+                continue
+            x, y, width, height = reader.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+            h.check(width > 0 and height > 0, f"character {offset} has no extent")
+            inside = (second.x - 1 <= x and x + width <= second.x + second.width + 1 and
+                      second.y - 1 <= y and y + height <= second.y + second.height + 1)
+            h.check(inside, f"character {offset} ({x}, {y}, {width}, {height}) is outside its link ({second})")
+            at = reader.getOffsetAtPoint(x + width // 2, y + height // 2, pyatspi.DESKTOP_COORDS)
+            h.check(at == offset, f"the offset at the middle of character {offset} is {at}")
+
         h.press(pyatspi, links[1])
         h.wait_for("the text after pressing the second link", lambda: h.fresh(text).name == "Pressed app:two")
 
@@ -104,7 +122,7 @@ def run(viewer, scene):
                                 if e[3] == 1])
         subprocess.run(xdotool + ["key", "--window", window_id, "Return"], env=env, check=True)
         h.wait_for("the text after Return on the second link", lambda: h.fresh(text).name == "Pressed app:two")
-        print("quick_atspi: the item's text, links, actions and keyboard access are as expected")
+        print("quick_atspi: the item's text, characters, links, actions and keyboard access are as expected")
     except h.Failure as e:
         print(f"quick_atspi: FAILED: {e}", file=sys.stderr)
         if os.path.exists(log_path):
