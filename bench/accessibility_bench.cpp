@@ -4,6 +4,7 @@
 // text change alone, as well. And a
 // selection of the whole text, read as text, HTML and character rectangles.
 
+#include "vesket/widgets/anchor_layout.h"
 #include "vesket/widgets/vesket_widget.h"
 
 #include <QAccessible>
@@ -55,6 +56,15 @@ void BM_ReadEveryLink(benchmark::State &state) {
     if (children != count)
       state.SkipWithError("not every link is a child");
   }
+  // What the label's layout value holds (its words and anchors), which the
+  // label keeps while the text lasts.
+  const vesket::TLabelLayout layout = vesket::LayOutLabel(label->Vesket());
+  std::size_t bytes = layout.Drawn.Bytes() + layout.PlainText.capacity();
+  for (const vesket::TAnchorPlace &place : layout.Anchors)
+    bytes += sizeof place + place.Href.capacity() + place.Text.capacity() +
+             place.Segments.capacity() * sizeof(vesket::TRect);
+  state.counters["layout_kib"] = static_cast<double>(bytes) / 1024;
+  state.counters["markup_kib"] = static_cast<double>(text.size()) / 1024;
 }
 BENCHMARK(BM_ReadEveryLink)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -69,6 +69,12 @@ public:
   // Forgets the operations from index ops on, and the fonts from index fonts
   // on (those first used by the operations forgotten: a list grows at its end).
   void Truncate(std::size_t ops, std::size_t fonts);
+  // Gives back the room the list holds beyond what it uses (a list kept
+  // after it was recorded).
+  void ShrinkToFit() {
+    Ops.shrink_to_fit();
+    FChars.shrink_to_fit();
+  }
   // The heap the list holds, in bytes (capacities, estimated for fonts).
   std::size_t Bytes() const;
   // What its operations, texts and fonts take, in bytes (sizes, not

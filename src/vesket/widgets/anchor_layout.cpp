@@ -211,6 +211,8 @@ TLabelLayout LayOutLabel(TVesket &label) {
     place.Text = runs.TextInside(place.Segments);
   }
   layout.Drawn = std::move(device.Drawn);
+  layout.Drawn.ShrinkToFit(); // kept as long as the text
+
   layout.PlainText = r.PlainText;
   std::replace(layout.PlainText.begin(), layout.PlainText.end(), '\r', '\n');
   return layout;
