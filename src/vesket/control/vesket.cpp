@@ -265,6 +265,9 @@ bool TVesket::RenderLabelText(TCanvas &Canvas, std::string Text, TRect Bounds, T
   o.Pictures = FPictureCache.get();
   o.HitHref = std::move(HitHref);
   o.HitRect = HitRect;
+  // The label's own paints and hit tests leave the plain text in a buffer
+  // nobody reads: a kept layout need not copy it there.
+  o.PlainTextWanted = &PlainText != &FDiscardedPlainText;
   const std::uint64_t revision = lent ? FMarkupRevision : 0;
   TRenderResult r;
   r.PlainText.swap(PlainText); // its buffer takes the plain text again
@@ -364,7 +367,8 @@ TRect TVesket::LayoutRect() const {
 void TVesket::ApplyVAlignment(TRect &R, const TRect &unshifted, const std::string *text, TPoint probe) {
   if (FVAlignment != tvaCenter && FVAlignment != tvaBottom)
     return;
-  std::string hitHref, plainText, focusedHref;
+  std::string hitHref, focusedHref;
+  std::string &plainText = FDiscardedPlainText;
   int extentX = 0, extentY = 0, linkCount = 0, hitIndex = -1;
   TRect hitRect{};
   RenderLabelText(Canvas(), text ? *text : LendMarkupText(), R, FImages, probe.X, probe.Y, -1, FHoverAnchorIndex,

@@ -233,8 +233,10 @@ private:
   const char *FLentData = nullptr;
   std::size_t FLentSize = 0;
   std::uint64_t FMarkupRevision = 0;
-  // The plain text of the label's own paints and hit tests, which they do not
-  // read: kept so that its buffer serves the next call.
+  // Where the label's own paints and hit tests put the plain text, which they
+  // do not read: a call answered from a kept layout leaves it empty
+  // (TRenderOptions::PlainTextWanted), and a full pass fills the buffer it
+  // keeps for the next one.
   std::string FDiscardedPlainText;
   // The layouts paints draw from and probes are answered from (kept_text.h):
   // a paint draws the lines its area meets, a blink tick repaints the

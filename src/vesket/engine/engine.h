@@ -75,6 +75,10 @@ struct TRenderOptions {
   // The caller's values of the two outputs that are written only sometimes.
   std::string HitHref;
   TRect HitRect{};
+  // False when the caller does not read PlainText: a paint or a probe answered
+  // from a kept layout (control/kept_text.h) then leaves it empty instead of
+  // copying the whole text out. RenderMarkup fills it whatever this says.
+  bool PlainTextWanted = true;
 };
 
 struct TRenderResult {

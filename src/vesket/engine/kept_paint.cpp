@@ -206,6 +206,8 @@ public:
   // The look's hovered anchor, when only it takes the hover look.
   bool HoverOnly = false;
   int HoverIndex = -1;
+  // Whether the caller reads the plain text (TRenderOptions::PlainTextWanted).
+  bool PlainText = true;
 
   bool Recording() const override { return FRecording; }
   int RightToLeft() const override { return FRecording ? -1 : K.FRightToLeft ? 1 : 0; }
@@ -364,7 +366,8 @@ public:
     E.ExtentX = K.ExtentX;
     E.ExtentY = K.ExtentY;
     E.LinkCount = K.FinalLinks;
-    E.PlainText = K.PlainText;
+    if (PlainText)
+      E.PlainText = K.PlainText;
     E.FocusedHref = K.FocusedHref;
     if (FLine == static_cast<int>(K.FLines.size())) {
       // The last line ran: the canvas is as this look leaves it.
@@ -657,6 +660,7 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
       TPaintRun run(*this, canvas, false, clip);
       run.HoverOnly = look.HoverOnly && !options.EveryAnchor;
       run.HoverIndex = look.HoverIndex;
+      run.PlainText = options.PlainTextWanted;
       // The lines where the new hovered anchor or BlinkVisible first shows.
       std::vector<int> &d = run.Divergent;
       if (look.HoverOnly && look.HoverIndex != FLook.HoverIndex) {

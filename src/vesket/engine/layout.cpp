@@ -184,7 +184,7 @@ void TKeptLayout::Probe(TCanvas &canvas, const std::string &text, const TRect &b
     if (same) {
       const bool repeat = FLast.Valid && FLast.X == options.HitX && FLast.Y == options.HitY &&
                           FLast.CallerRect == options.HitRect && FLast.CallerHref == options.HitHref;
-      TLayoutRun run(*this, false, repeat);
+      TLayoutRun run(*this, false, repeat, options.PlainTextWanted);
       RenderWithRun(run, true, canvas, text, bounds, options, out);
       if (!repeat) {
         CountHitTest();
@@ -388,7 +388,8 @@ void TLayoutRun::Finish(TEngine &E) {
   E.ExtentX = K.ExtentX;
   E.ExtentY = K.ExtentY;
   E.LinkCount = K.LinkCount;
-  E.PlainText = K.PlainText;
+  if (FPlainText)
+    E.PlainText = K.PlainText;
   C.Pen() = K.FinalPen;
   C.SetTextBackground(K.FinalBackground);
   std::swap(E.Remaining, K.FWork);

@@ -230,8 +230,9 @@ public:
   // recording: the call is the full pass that makes the layout; otherwise it
   // replays the lines a probe at HitY needs.
   // repeat: the probe gives the layout's last answer again.
-  TLayoutRun(TKeptLayout &layout, bool recording, bool repeat = false)
-      : FLayout(layout), FRecording(recording), FRepeat(repeat) {}
+  // plainText: the caller reads the plain text (TRenderOptions::PlainTextWanted).
+  TLayoutRun(TKeptLayout &layout, bool recording, bool repeat = false, bool plainText = true)
+      : FLayout(layout), FRecording(recording), FRepeat(repeat), FPlainText(plainText) {}
 
   bool Recording() const override { return FRecording; }
   void Begin(TEngine &E) override;
@@ -246,6 +247,7 @@ private:
   TKeptLayout &FLayout;
   bool FRecording;
   bool FRepeat;
+  bool FPlainText;
   int FLine = 0;         // the index of the line being laid out
   std::size_t FNext = 0; // the next entry of the layout's candidates to reach
   bool FStopped = false;
