@@ -103,6 +103,27 @@ void ExpectSameProbesWith(KeptSetup &s, TKeptLayout &kept, const std::string &ma
       // it must not.
       if ((x + y) % 5 == 0 && !ExpectSameProbe(s, kept, markup, bounds, probe))
         return;
+      if ((x + y) % 11 == 0) {
+        // A caller that does not read the plain text gets the same answer,
+        // and no text.
+        TRenderOptions unread = probe;
+        unread.PlainTextWanted = false;
+        std::string full, fromKept;
+        try {
+          TRenderResult r = RenderEveryLine(s.Canvas, markup, bounds, unread);
+          r.PlainText.clear();
+          full = Describe(r, s.Canvas);
+          TRenderResult k;
+          kept.Probe(s.Canvas, markup, bounds, unread, k);
+          fromKept = Describe(k, s.Canvas);
+        } catch (const std::exception &) {
+          continue;
+        }
+        if (fromKept != full) {
+          EXPECT_EQ(fromKept, full) << "unread plain text, markup \"" << markup << "\" at (" << x << ',' << y << ')';
+          return;
+        }
+      }
       if ((x + y) % 7 == 0) {
         TRenderOptions other = probe;
         other.HitHref = "other";

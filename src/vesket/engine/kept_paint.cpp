@@ -368,6 +368,8 @@ public:
     E.LinkCount = K.FinalLinks;
     if (PlainText)
       E.PlainText = K.PlainText;
+    else
+      E.PlainText.clear(); // of the lines the paint ran
     E.FocusedHref = K.FocusedHref;
     if (FLine == static_cast<int>(K.FLines.size())) {
       // The last line ran: the canvas is as this look leaves it.

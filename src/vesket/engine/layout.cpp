@@ -390,6 +390,8 @@ void TLayoutRun::Finish(TEngine &E) {
   E.LinkCount = K.LinkCount;
   if (FPlainText)
     E.PlainText = K.PlainText;
+  else
+    E.PlainText.clear(); // of the lines the probe ran
   C.Pen() = K.FinalPen;
   C.SetTextBackground(K.FinalBackground);
   std::swap(E.Remaining, K.FWork);
