@@ -210,7 +210,7 @@ public:
   bool PlainText = true;
 
   bool Recording() const override { return FRecording; }
-  int RightToLeft() const override { return FRecording ? -1 : K.FRightToLeft ? 1 : 0; }
+  int RightToLeft() const override { return FRecording ? -1 : K.FOutputs.RightToLeft ? 1 : 0; }
 
   void Begin(TEngine &E) override {
     K.FPainted.clear();
@@ -353,31 +353,16 @@ public:
                               {&K.FInkMargin.Bottom, FInk.Margin.Bottom}})
       *kept = std::max(*kept, seen);
     if (FRecording) {
-      K.ExtentX = E.ExtentX;
-      K.ExtentY = E.ExtentY;
-      K.FinalLinks = E.LinkCount;
-      K.FRightToLeft = E.Placement.Enabled();
-      K.PlainText = E.PlainText;
-      K.FocusedHref = E.FocusedHref;
-      K.FinalPen = C.Pen();
-      K.FinalBackground = C.TextBackground();
+      K.FOutputs.Note(E);
       return;
     }
-    E.ExtentX = K.ExtentX;
-    E.ExtentY = K.ExtentY;
-    E.LinkCount = K.FinalLinks;
-    if (PlainText)
-      E.PlainText = K.PlainText;
-    else
-      E.PlainText.clear(); // of the lines the paint ran
-    E.FocusedHref = K.FocusedHref;
+    K.FOutputs.Give(E, PlainText);
     if (FLine == static_cast<int>(K.FLines.size())) {
       // The last line ran: the canvas is as this look leaves it.
-      K.FinalPen = C.Pen();
-      K.FinalBackground = C.TextBackground();
+      K.FOutputs.FinalPen = C.Pen();
+      K.FOutputs.FinalBackground = C.TextBackground();
     } else {
-      C.Pen() = K.FinalPen;
-      C.SetTextBackground(K.FinalBackground);
+      K.FOutputs.GiveCanvas(C);
     }
     std::swap(E.Remaining, K.FWork);
     K.FWork.Repair(K.FText.Text);
@@ -602,8 +587,7 @@ void TKeptPaint::Clear() {
   FLines.clear();
   FStarts.clear();
   FDisplay.Clear();
-  PlainText.clear();
-  FocusedHref.clear();
+  FOutputs.Clear();
   FBlinkKnown = false;
   FBlinkLines.clear();
   FPainted.clear();
@@ -667,7 +651,7 @@ void TKeptPaint::Paint(TCanvas &canvas, const std::string &text, const TRect &bo
       std::vector<int> &d = run.Divergent;
       if (look.HoverOnly && look.HoverIndex != FLook.HoverIndex) {
         for (const int n : {FLook.HoverIndex, look.HoverIndex}) {
-          if (n < 0 || n > FinalLinks)
+          if (n < 0 || n > FOutputs.LinkCount)
             continue;
           // Anchor n opens on the last line with fewer anchors before it, and
           // its hover look is undone by any closing A tag met up to the

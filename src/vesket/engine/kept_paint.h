@@ -164,13 +164,9 @@ private:
   std::size_t FDisplayBudget = 768u << 10;
   bool FDisplayFull = false;       // a line found no room in the list
   std::size_t FCompactedBytes = 0; // what the list held when it last kept only the current lines
-  int FinalLinks = 0;
-  // The outputs of the whole text, and the canvas as the full pass left it.
-  int ExtentX = 0, ExtentY = 0;
-  bool FRightToLeft = false;
-  std::string PlainText, FocusedHref;
-  TPen FinalPen;
-  TCanvas::TTextBackground FinalBackground;
+  // The outputs of the whole text, and the canvas as the last pass that ran
+  // the last line left it.
+  TKeptOutputs FOutputs;
   // The lines whose drawing BlinkVisible changes, once known.
   bool FBlinkKnown = false;
   std::vector<int> FBlinkLines;

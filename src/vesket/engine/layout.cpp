@@ -70,7 +70,7 @@ void TKeptLayout::Clear() {
   FStarts.clear();
   FBandLines.clear();
   FBandsOrdered = true;
-  PlainText.clear();
+  FOutputs.Clear();
   FHits = THitLog();
   FNextClose.clear();
   FLinesRun = 0;
@@ -207,6 +207,33 @@ void TKeptLayout::Probe(TCanvas &canvas, const std::string &text, const TRect &b
     Clear();
     throw;
   }
+}
+
+void TKeptOutputs::Note(const TEngine &E) {
+  ExtentX = E.ExtentX;
+  ExtentY = E.ExtentY;
+  LinkCount = E.LinkCount;
+  RightToLeft = E.Placement.Enabled();
+  PlainText = E.PlainText;
+  FocusedHref = E.FocusedHref;
+  FinalPen = E.Canvas.Pen();
+  FinalBackground = E.Canvas.TextBackground();
+}
+
+void TKeptOutputs::Give(TEngine &E, bool plainText) const {
+  E.ExtentX = ExtentX;
+  E.ExtentY = ExtentY;
+  E.LinkCount = LinkCount;
+  if (plainText)
+    E.PlainText = PlainText;
+  else
+    E.PlainText.clear(); // of the lines the call ran
+  E.FocusedHref = FocusedHref;
+}
+
+void TKeptOutputs::GiveCanvas(TCanvas &canvas) const {
+  canvas.Pen() = FinalPen;
+  canvas.SetTextBackground(FinalBackground);
 }
 
 bool TLineState::Restorable(const TEngine &E) {
@@ -376,28 +403,15 @@ void TLayoutRun::Finish(TEngine &E) {
         closes = K.FHits.Notes[n].Kind == THitNote::Close;
       K.FNextClose[i] = closes ? static_cast<int>(i) : K.FNextClose[i + 1];
     }
-    K.ExtentX = E.ExtentX;
-    K.ExtentY = E.ExtentY;
-    K.LinkCount = E.LinkCount;
-    K.FRightToLeft = E.Placement.Enabled();
-    K.PlainText = E.PlainText;
-    K.FinalPen = C.Pen();
-    K.FinalBackground = C.TextBackground();
+    K.FOutputs.Note(E);
     return;
   }
-  E.ExtentX = K.ExtentX;
-  E.ExtentY = K.ExtentY;
-  E.LinkCount = K.LinkCount;
-  if (FPlainText)
-    E.PlainText = K.PlainText;
-  else
-    E.PlainText.clear(); // of the lines the probe ran
-  C.Pen() = K.FinalPen;
-  C.SetTextBackground(K.FinalBackground);
+  K.FOutputs.Give(E, FPlainText);
+  K.FOutputs.GiveCanvas(C);
   std::swap(E.Remaining, K.FWork);
   K.FWork.Repair(K.FText.Text);
 }
 
-int TLayoutRun::RightToLeft() const { return FRecording ? -1 : FLayout.FRightToLeft ? 1 : 0; }
+int TLayoutRun::RightToLeft() const { return FRecording ? -1 : FLayout.FOutputs.RightToLeft ? 1 : 0; }
 
 } // namespace vesket

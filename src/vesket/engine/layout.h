@@ -76,6 +76,27 @@ struct TLayoutText {
   void Clear();
 };
 
+// What a full pass over a text leaves that every later call over a layout
+// kept from it gives again: the whole text's outputs, and the canvas's pen and
+// text background as the pass left them. Both kept layouts (this one and the
+// kept paint) keep one.
+struct TKeptOutputs {
+  int ExtentX = 0, ExtentY = 0, LinkCount = 0;
+  bool RightToLeft = false; // the text may hold right-to-left lines (bidi.h)
+  std::string PlainText, FocusedHref;
+  TPen FinalPen;
+  TCanvas::TTextBackground FinalBackground;
+
+  // Notes them at the end of a full pass.
+  void Note(const TEngine &E);
+  // Gives the outputs to a later call (the plain text only when its caller
+  // reads it: TRenderOptions::PlainTextWanted; else it is left empty).
+  void Give(TEngine &E, bool plainText) const;
+  // Gives the canvas its pen and text background as the full pass left them.
+  void GiveCanvas(TCanvas &canvas) const;
+  void Clear() { *this = TKeptOutputs(); }
+};
+
 // The engine state at a line's start: everything the line procedure reads that
 // an earlier line may have changed. A kept layout notes it at each line start
 // it can put the engine back at.
@@ -196,11 +217,7 @@ private:
   bool FBandsOrdered = true;
   std::vector<int> FBandLines; // the lines with a band, in order
   // The outputs every probe shares, and the canvas as the full pass left it.
-  int ExtentX = 0, ExtentY = 0, LinkCount = 0;
-  bool FRightToLeft = false;
-  std::string PlainText;
-  TPen FinalPen;
-  TCanvas::TTextBackground FinalBackground;
+  TKeptOutputs FOutputs;
   std::vector<int> FCandidates; // reused by every probe
   // The hit tests of every line (hits.h), and for each line the first line
   // from it on that holds a closing tag's note (-1: none), where a waiting hit
