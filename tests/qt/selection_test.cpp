@@ -427,6 +427,34 @@ TEST_F(SelectionTest, ASlotMayDeleteTheLabel) {
   }
 }
 
+// What the selection redraws in the highlight colours, and what it copies as
+// HTML, has the fonts the label paints with while nothing is hovered: with
+// hover on, only the hovered link is underlined, so the copied link is not;
+// with hover off, every link takes the hover look and is underlined.
+TEST_F(SelectionTest, TheSelectionHasTheFontsTheLabelPaints) {
+  for (const bool hover : {true, false}) {
+    SCOPED_TRACE(hover ? "hover on" : "hover off");
+    Label->setHover(hover);
+    Label->setSelection(0, static_cast<int>(Label->plainText().size()));
+    Settle();
+    const TTextMap &map = Label->textMap();
+    int linkRuns = 0;
+    for (const TTextMap::TRun &run : map.Runs()) {
+      const bool inLink = map.RunText(run).starts_with("gamma") || map.RunText(run).starts_with("delta");
+      if (!inLink)
+        continue;
+      ++linkRuns;
+      EXPECT_EQ((map.RunFont(run).Style() & fsUnderline) != 0, !hover) << map.RunText(run);
+    }
+    EXPECT_EQ(linkRuns, 2);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(Label, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->html().contains("underline"), !hover) << data->html().toStdString();
+  }
+}
+
 // Every kind of markup maps its whole plain text: selecting everything
 // selects plainText(), every drawn character leads back to itself, and the
 // copied HTML holds the words, whatever the tags around them.

@@ -490,7 +490,7 @@ void VesketText::EnsureLinks() const {
   auto laidOut = std::make_unique<TLaidOut>();
   if (!FLabel->Painting())
     FHost->Guarded([&](TVesket &label) {
-      laidOut->Layout = std::make_shared<const TLabelLayout>(LayOutLabel(label));
+      laidOut->Layout = std::make_shared<const TLabelLayout>(LayOutLabel(label, false));
       for (const TAnchorPlace &place : laidOut->Layout->Anchors)
         if (!place.Href.empty())
           laidOut->Links.push_back(place);
@@ -500,8 +500,14 @@ void VesketText::EnsureLinks() const {
 
 const TTextMap &VesketText::textMap() const {
   EnsureLinks();
-  if (!FLinks->Map)
+  if (!FLinks->Map) {
+    if (FLinks->Layout && !FLinks->Layout->HasWords && !FLabel->Painting()) { // the value again, with its words
+      auto words = std::make_shared<TLabelLayout>(*FLinks->Layout);
+      FHost->Guarded([&](TVesket &label) { LayOutLabelWords(label, *words); });
+      FLinks->Layout = std::move(words);
+    }
     FLinks->Map.emplace(FLinks->Layout, FLabel->Canvas().Device());
+  }
   return *FLinks->Map;
 }
 

@@ -188,7 +188,7 @@ TAnchorPlace LayOutAnchor(TVesket &label, int index) {
   return place;
 }
 
-TLabelLayout LayOutLabel(TVesket &label) {
+TLabelLayout LayOutLabel(TVesket &label, bool words) {
   TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
   TEveryAnchor every;
   device.Every = &every;
@@ -210,15 +210,25 @@ TLabelLayout LayOutLabel(TVesket &label) {
     place.Segments = std::move(every.Frames[i].Segments);
     place.Text = runs.TextInside(place.Segments);
   }
-  layout.Drawn = std::move(device.Drawn);
-  layout.Drawn.ShrinkToFit(); // kept as long as the text
-
   layout.PlainText = r.PlainText;
   std::replace(layout.PlainText.begin(), layout.PlainText.end(), '\r', '\n');
+  if (words)
+    LayOutLabelWords(label, layout);
   return layout;
 }
 
-std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) { return LayOutLabel(label).Anchors; }
+void LayOutLabelWords(TVesket &label, TLabelLayout &layout) {
+  TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
+  TCanvas canvas(device);
+  canvas.Font().Assign(label.Font());
+  canvas.Brush().SetColor(label.Color());
+  Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), PaintOptions(label)); // no anchor hovered
+  layout.Drawn = std::move(device.Drawn);
+  layout.Drawn.ShrinkToFit(); // kept as long as the text
+  layout.HasWords = true;
+}
+
+std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label) { return LayOutLabel(label, false).Anchors; }
 
 int AnchorAt(TVesket &label, TPoint p) {
   // The label's own hit test: the one its mouse events make, answered again

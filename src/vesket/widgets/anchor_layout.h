@@ -52,20 +52,29 @@ std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label);
 // engine's hit test, as the mouse finds anchors, or -1: one layout.
 int AnchorAt(TVesket &label, TPoint p);
 
-// One layout of the label's text, as LayOutEveryAnchor lays it out (not cut
-// at the label's bottom), with blinking words shown whatever the blink phase
-// (a link's text and the text map do not change as it blinks):
+// The label's layout value: its text as the label lays it out (not cut at the
+// label's bottom), with blinking words shown whatever the blink phase (a
+// link's text and the text map do not change as it blinks).
 struct TLabelLayout {
-  // The words as the label's paint draws them: the text runs the engine hands
-  // the device, shadows left out, in the order drawn, as Text operations
-  // (cells in the label's client coordinates, escapement in Number).
-  TDisplayList Drawn;
-  // Every anchor the engine counts, by index (LayOutAnchor).
+  // Every anchor the engine counts, by index, from the one layout that frames
+  // them all (LayOutEveryAnchor).
   std::vector<TAnchorPlace> Anchors;
   // The text without markup, line breaks as '\n'.
   std::string PlainText;
+  // The words as the label's paint draws them while no anchor is hovered or
+  // focused: the text runs the engine hands the device, shadows left out, in
+  // the order drawn, as Text operations (cells in the label's client
+  // coordinates, escapement in Number). Laid out only when asked for (the
+  // text map needs them; the anchors do not): HasWords says.
+  TDisplayList Drawn;
+  bool HasWords = false;
 };
-TLabelLayout LayOutLabel(TVesket &label);
+// The anchors and the plain text, in one layout; with words, a second layout
+// fills Drawn (the one that frames every anchor gives each anchor the hover
+// look, which is not how the label paints them).
+TLabelLayout LayOutLabel(TVesket &label, bool words = true);
+// Fills layout's words (Drawn), as LayOutLabel does with words.
+void LayOutLabelWords(TVesket &label, TLabelLayout &layout);
 
 // The label's text without markup, entities decoded, line breaks as '\n', as
 // the engine's layout gives it.

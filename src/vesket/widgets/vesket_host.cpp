@@ -96,7 +96,7 @@ void VesketHost::EnsureLayout() const {
   CheckLayout();
   if (FLaidOut)
     return;
-  FLayout = std::make_shared<const TLabelLayout>(LayOutLabel(*l));
+  FLayout = std::make_shared<const TLabelLayout>(LayOutLabel(*l, false));
   FLinks.clear();
   for (const TAnchorPlace &place : FLayout->Anchors)
     if (!place.Href.empty())
@@ -553,6 +553,11 @@ const TTextMap &VesketHost::textMap() const {
     return FMap;
   EnsureLayout();
   if (!FMapValid) {
+    if (!FLayout->HasWords) { // the value again, with its words
+      auto words = std::make_shared<TLabelLayout>(*FLayout);
+      LayOutLabelWords(*l, *words);
+      FLayout = std::move(words);
+    }
     FMap = TTextMap(FLayout, l->Canvas().Device());
     FMapValid = true;
   }
