@@ -93,9 +93,9 @@ TEST_F(LabelWindow, AnchorsAreTheEnginesSegments) {
   EXPECT_EQ(Label->plainText(), "Go first then second link that wraps and third & more");
 }
 
-// The anchors, the text map and the words drawn are one layout's: the words
-// are drawn once each (a shadow is not a word), the map's runs are the
-// layout's words found in its plain text, and each link's text is the words
+// The anchors, the text map and the words drawn are one layout value's: the
+// words are drawn once each (a shadow is not a word), the map's runs are the
+// value's words found in its plain text, and each link's text is the words
 // inside its segments. Blinking words are part of the text in either phase.
 TEST_F(LabelWindow, OneLayoutServesAnchorsAndText) {
   SetText(R"(Go <SHAD>shaded</SHAD> <A href="one">see <BLINK>now</BLINK></A> and )"
