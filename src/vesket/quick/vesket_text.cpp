@@ -156,7 +156,7 @@ private:
 };
 
 struct VesketText::TLaidOut {
-  std::shared_ptr<const TLabelLayout> Layout; // shared with the text map
+  std::shared_ptr<TLabelLayout> Layout = std::make_shared<TLabelLayout>(); // shared with the text map
   std::vector<TAnchorPlace> Links;
   std::optional<TTextMap> Map;
 };
@@ -490,7 +490,7 @@ void VesketText::EnsureLinks() const {
   auto laidOut = std::make_unique<TLaidOut>();
   if (!FLabel->Painting())
     FHost->Guarded([&](TVesket &label) {
-      laidOut->Layout = std::make_shared<const TLabelLayout>(LayOutLabel(label, false));
+      LayOutLabelAnchors(label, *laidOut->Layout);
       for (const TAnchorPlace &place : laidOut->Layout->Anchors)
         if (!place.Href.empty())
           laidOut->Links.push_back(place);
@@ -501,11 +501,8 @@ void VesketText::EnsureLinks() const {
 const TTextMap &VesketText::textMap() const {
   EnsureLinks();
   if (!FLinks->Map) {
-    if (FLinks->Layout && !FLinks->Layout->HasWords && !FLabel->Painting()) { // the value again, with its words
-      auto words = std::make_shared<TLabelLayout>(*FLinks->Layout);
-      FHost->Guarded([&](TVesket &label) { LayOutLabelWords(label, *words); });
-      FLinks->Layout = std::move(words);
-    }
+    if (!FLinks->Layout->HasWords && !FLabel->Painting())
+      FHost->Guarded([&](TVesket &label) { LayOutLabelWords(label, *FLinks->Layout); });
     FLinks->Map.emplace(FLinks->Layout, FLabel->Canvas().Device());
   }
   return *FLinks->Map;

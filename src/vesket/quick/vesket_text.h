@@ -216,10 +216,10 @@ private:
   int FFocused = -1; // index into the links
   int FShownLook = -1;
 
-  // The label's layout value (LayOutLabel: its words, anchors and plain
-  // text), the links among its anchors in markup order, and the text map made
-  // from it when first asked for; made when first needed, dropped when the
-  // markup or the layout changes.
+  // The label's layout value (TLabelLayout: its anchors, its words when the
+  // text map needs them, and its plain text), the links among its anchors in
+  // markup order, and the text map made from it when first asked for; made
+  // when first needed, dropped when the markup or the layout changes.
   struct TLaidOut;
   mutable std::unique_ptr<TLaidOut> FLinks;
 

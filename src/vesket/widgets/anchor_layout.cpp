@@ -189,6 +189,22 @@ TAnchorPlace LayOutAnchor(TVesket &label, int index) {
 }
 
 TLabelLayout LayOutLabel(TVesket &label, bool words) {
+  TLabelLayout layout;
+  LayOutLabelAnchors(label, layout);
+  if (words)
+    LayOutLabelWords(label, layout);
+  return layout;
+}
+
+namespace {
+std::string PlainTextOf(const TRenderResult &r) {
+  std::string text = r.PlainText;
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+} // namespace
+
+void LayOutLabelAnchors(TVesket &label, TLabelLayout &layout) {
   TRecordingDevice device(label.Canvas().Device(), label.ShadowOffset());
   TEveryAnchor every;
   device.Every = &every;
@@ -198,9 +214,8 @@ TLabelLayout LayOutLabel(TVesket &label, bool words) {
   TRenderOptions o = PaintOptions(label);
   o.EveryAnchor = &every;
   const TRenderResult r = Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), o);
-  TLabelLayout layout;
   const TRunIndex runs(device.Drawn);
-  layout.Anchors.resize(static_cast<std::size_t>(std::max(r.LinkCount, 0)));
+  layout.Anchors.assign(static_cast<std::size_t>(std::max(r.LinkCount, 0)), TAnchorPlace());
   for (std::size_t i = 0; i < layout.Anchors.size(); ++i) {
     TAnchorPlace &place = layout.Anchors[i];
     place.Index = static_cast<int>(i);
@@ -210,11 +225,8 @@ TLabelLayout LayOutLabel(TVesket &label, bool words) {
     place.Segments = std::move(every.Frames[i].Segments);
     place.Text = runs.TextInside(place.Segments);
   }
-  layout.PlainText = r.PlainText;
-  std::replace(layout.PlainText.begin(), layout.PlainText.end(), '\r', '\n');
-  if (words)
-    LayOutLabelWords(label, layout);
-  return layout;
+  layout.PlainText = PlainTextOf(r);
+  layout.HasAnchors = true;
 }
 
 void LayOutLabelWords(TVesket &label, TLabelLayout &layout) {
@@ -222,9 +234,11 @@ void LayOutLabelWords(TVesket &label, TLabelLayout &layout) {
   TCanvas canvas(device);
   canvas.Font().Assign(label.Font());
   canvas.Brush().SetColor(label.Color());
-  Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), PaintOptions(label)); // no anchor hovered
+  const TRenderResult r =
+      Render(canvas, label.GetMarkupText(), OpenLayoutRect(label), PaintOptions(label)); // no anchor hovered
   layout.Drawn = std::move(device.Drawn);
   layout.Drawn.ShrinkToFit(); // kept as long as the text
+  layout.PlainText = PlainTextOf(r);
   layout.HasWords = true;
 }
 

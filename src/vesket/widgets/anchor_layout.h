@@ -44,9 +44,8 @@ int CountAnchors(TVesket &label);
 // Anchor index (counted from 0 among all the engine counts): one layout. Its
 // Href is empty, and it has no segments, when it has no href.
 TAnchorPlace LayOutAnchor(TVesket &label, int index);
-// Every anchor the engine counts, by index, in one layout (LayOutLabel's
-// Anchors): each as LayOutAnchor gives it (tests/qt/keyboard_access_test.cpp, EveryAnchorInOneLayout, compares
-// the two).
+// Every anchor the engine counts, by index, in one layout (LayOutLabelAnchors): each as LayOutAnchor gives it
+// (tests/qt/keyboard_access_test.cpp, EveryAnchorInOneLayout, compares the two).
 std::vector<TAnchorPlace> LayOutEveryAnchor(TVesket &label);
 // The index of the anchor with an href under p (client coordinates) by the
 // engine's hit test, as the mouse finds anchors, or -1: one layout.
@@ -54,26 +53,29 @@ int AnchorAt(TVesket &label, TPoint p);
 
 // The label's layout value: its text as the label lays it out (not cut at the
 // label's bottom), with blinking words shown whatever the blink phase (a
-// link's text and the text map do not change as it blinks).
+// link's text and the text map do not change as it blinks). It is made in two
+// parts, each one layout, each when first needed: the anchors (keyboard,
+// screen readers' links, hover repaints) and the words (the text map).
 struct TLabelLayout {
   // Every anchor the engine counts, by index, from the one layout that frames
-  // them all (LayOutEveryAnchor).
+  // them all (LayOutEveryAnchor); HasAnchors says whether it was made.
   std::vector<TAnchorPlace> Anchors;
-  // The text without markup, line breaks as '\n'.
-  std::string PlainText;
+  bool HasAnchors = false;
   // The words as the label's paint draws them while no anchor is hovered or
   // focused: the text runs the engine hands the device, shadows left out, in
   // the order drawn, as Text operations (cells in the label's client
-  // coordinates, escapement in Number). Laid out only when asked for (the
-  // text map needs them; the anchors do not): HasWords says.
+  // coordinates, escapement in Number); HasWords says whether they were made.
+  // (The layout that frames every anchor gives each the hover look, which is
+  // not how the label paints them.)
   TDisplayList Drawn;
   bool HasWords = false;
+  // The text without markup, line breaks as '\n', from either part.
+  std::string PlainText;
 };
-// The anchors and the plain text, in one layout; with words, a second layout
-// fills Drawn (the one that frames every anchor gives each anchor the hover
-// look, which is not how the label paints them).
+// Both parts, or the anchors only.
 TLabelLayout LayOutLabel(TVesket &label, bool words = true);
-// Fills layout's words (Drawn), as LayOutLabel does with words.
+// One part, into layout.
+void LayOutLabelAnchors(TVesket &label, TLabelLayout &layout);
 void LayOutLabelWords(TVesket &label, TLabelLayout &layout);
 
 // The label's text without markup, entities decoded, line breaks as '\n', as

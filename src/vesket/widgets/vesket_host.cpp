@@ -80,7 +80,6 @@ void VesketHost::CheckLayout() const {
     return;
   FLayoutKey = std::move(key);
   FKeyValid = true;
-  FLaidOut = false;
   FMapValid = false;
   FLayout.reset();
   FMap = TTextMap();
@@ -89,26 +88,39 @@ void VesketHost::CheckLayout() const {
 
 // The label's canvas is the painter's while it paints: nothing is laid out then,
 // and what was laid out before is what there is.
-void VesketHost::EnsureLayout() const {
+void VesketHost::EnsureAnchors() const {
   TVesket *l = label();
   if (!l || l->Painting())
     return;
   CheckLayout();
-  if (FLaidOut)
+  if (HasAnchors())
     return;
-  FLayout = std::make_shared<const TLabelLayout>(LayOutLabel(*l, false));
+  if (!FLayout)
+    FLayout = std::make_shared<TLabelLayout>();
+  LayOutLabelAnchors(*l, *FLayout); // the words, and a map sharing them, stay as they are
   FLinks.clear();
   for (const TAnchorPlace &place : FLayout->Anchors)
     if (!place.Href.empty())
       FLinks.push_back(place);
-  FLaidOut = true;
+}
+
+void VesketHost::EnsureWords() const {
+  TVesket *l = label();
+  if (!l || l->Painting())
+    return;
+  CheckLayout();
+  if (FLayout && FLayout->HasWords)
+    return;
+  if (!FLayout)
+    FLayout = std::make_shared<TLabelLayout>();
+  LayOutLabelWords(*l, *FLayout);
 }
 
 int VesketHost::AnchorCount() const {
   if (!label())
     return 0;
-  EnsureLayout();
-  return FLayout ? static_cast<int>(FLayout->Anchors.size()) : 0;
+  EnsureAnchors();
+  return HasAnchors() ? static_cast<int>(FLayout->Anchors.size()) : 0;
 }
 
 const TAnchorPlace &VesketHost::anchor(int index) const {
@@ -119,7 +131,7 @@ const TAnchorPlace &VesketHost::anchor(int index) const {
 }
 
 const std::vector<TAnchorPlace> &VesketHost::anchors() const {
-  EnsureLayout();
+  EnsureAnchors();
   return FLinks;
 }
 
@@ -193,7 +205,7 @@ QString VesketHost::plainText() const {
   // From the layout value when it is laid out (a screen reader asks for the
   // text again and again); else by a pass that only sizes the text.
   CheckLayout();
-  return QString::fromStdString(FLaidOut ? FLayout->PlainText : LabelPlainText(*l));
+  return QString::fromStdString(FLayout ? FLayout->PlainText : LabelPlainText(*l));
 }
 
 // Changes of the markup ---------------------------------------------------------
@@ -236,10 +248,10 @@ void VesketHost::UpdateHoverLooks(int before, int after) {
   // for 128 KiB of markup; some 50 for 250 KiB), or already were (for the
   // keyboard or a screen reader). Otherwise what the label's own repaint
   // leaves of the look is repainted after it (RepaintUnpainted).
-  if (!FLaidOut && FKnownMarkup.size() > MaxMarkupLaidOutForHover)
+  if (!HasAnchors() && FKnownMarkup.size() > MaxMarkupLaidOutForHover)
     return;
-  EnsureLayout();
-  if (!FLaidOut)
+  EnsureAnchors();
+  if (!HasAnchors())
     return;
   for (const int n : {before, after})
     if (n >= 1 && n <= static_cast<int>(FLayout->Anchors.size()))
@@ -551,13 +563,8 @@ const TTextMap &VesketHost::textMap() const {
   TVesket *l = label();
   if (!l || l->Painting())
     return FMap;
-  EnsureLayout();
+  EnsureWords();
   if (!FMapValid) {
-    if (!FLayout->HasWords) { // the value again, with its words
-      auto words = std::make_shared<TLabelLayout>(*FLayout);
-      LayOutLabelWords(*l, *words);
-      FLayout = std::move(words);
-    }
     FMap = TTextMap(FLayout, l->Canvas().Device());
     FMapValid = true;
   }

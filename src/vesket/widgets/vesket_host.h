@@ -236,16 +236,17 @@ private:
   int FShownLook = -1;
   int FEventDepth = 0; // events being handled, one inside another
   std::uint64_t FInvalidations = 0;
-  // Lays the label's text out (LayOutLabel) unless that was done for the
-  // current layout key (or the label paints).
-  void EnsureLayout() const;
-  // What is kept for FLayoutKey: the label's layout value (its words, every
-  // anchor the engine counts, by index, and its plain text), the links among
-  // the anchors, and the text map made from the layout.
+  // Makes the part of the label's layout value asked for (its anchors, or
+  // its words), unless it was made for the current layout key (or the label
+  // paints). The value is made once per key and its parts added to it.
+  void EnsureAnchors() const;
+  void EnsureWords() const;
+  bool HasAnchors() const { return FLayout && FLayout->HasAnchors; }
+  // What is kept for FLayoutKey: the label's layout value, the links among
+  // its anchors, and the text map made from its words (which shares it).
   mutable TLayoutKey FLayoutKey;
   mutable bool FKeyValid = false;
-  mutable bool FLaidOut = false;
-  mutable std::shared_ptr<const TLabelLayout> FLayout; // shared with the text map
+  mutable std::shared_ptr<TLabelLayout> FLayout;
   mutable std::vector<TAnchorPlace> FLinks;
 };
 
