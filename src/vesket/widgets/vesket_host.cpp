@@ -89,31 +89,30 @@ void VesketHost::CheckLayout() const {
 // The label's canvas is the painter's while it paints: nothing is laid out then,
 // and what was laid out before is what there is.
 void VesketHost::EnsureAnchors() const {
-  TVesket *l = label();
-  if (!l || l->Painting())
+  if (!AddLayoutPart(&TLabelLayout::HasAnchors, LayOutLabelAnchors))
     return;
-  CheckLayout();
-  if (HasAnchors())
-    return;
-  if (!FLayout)
-    FLayout = std::make_shared<TLabelLayout>();
-  LayOutLabelAnchors(*l, *FLayout); // the words, and a map sharing them, stay as they are
   FLinks.clear();
   for (const TAnchorPlace &place : FLayout->Anchors)
     if (!place.Href.empty())
       FLinks.push_back(place);
 }
 
-void VesketHost::EnsureWords() const {
+void VesketHost::EnsureWords() const { AddLayoutPart(&TLabelLayout::HasWords, LayOutLabelWords); }
+
+bool VesketHost::AddLayoutPart(bool TLabelLayout::*has, void (*part)(TVesket &, TLabelLayout &)) const {
   TVesket *l = label();
   if (!l || l->Painting())
-    return;
+    return false;
   CheckLayout();
-  if (FLayout && FLayout->HasWords)
-    return;
-  if (!FLayout)
-    FLayout = std::make_shared<TLabelLayout>();
-  LayOutLabelWords(*l, *FLayout);
+  if (FLayout && (*FLayout).*has)
+    return false;
+  // Into the value the text map may share (a part leaves the other as it is),
+  // or into a new one kept only once the part is laid out: a layout that
+  // raises leaves what there was.
+  std::shared_ptr<TLabelLayout> layout = FLayout ? FLayout : std::make_shared<TLabelLayout>();
+  part(*l, *layout);
+  FLayout = std::move(layout);
+  return true;
 }
 
 int VesketHost::AnchorCount() const {

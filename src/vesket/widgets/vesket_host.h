@@ -242,6 +242,9 @@ private:
   void EnsureAnchors() const;
   void EnsureWords() const;
   bool HasAnchors() const { return FLayout && FLayout->HasAnchors; }
+  // Lays out one part of the value (part, which sets has) unless the value
+  // holds it for the current key or the label paints; true when it did.
+  bool AddLayoutPart(bool TLabelLayout::*has, void (*part)(TVesket &, TLabelLayout &)) const;
   // What is kept for FLayoutKey: the label's layout value, the links among
   // its anchors, and the text map made from its words (which shares it).
   mutable TLayoutKey FLayoutKey;
